@@ -10,6 +10,7 @@
 #include "client/model/Member.h"
 #include "client/model/Position.h"
 #include "client/model/User.h"
+#include "platform/Log.h"
 #include "platform/location/TrackReader.h"
 #include "platform/location/TrackReplay.h"
 
@@ -66,10 +67,16 @@ void shareInGroup(Run& run, const std::shared_ptr<User>& user, const std::string
     });
 }
 
-ShareLoop::Settings settingsFrom(const ShareOptions& options) {
+// The track's fixes as the loop's steps; a note on the damaged NMEA sentences it dropped,
+// for --verbose.
+ShareLoop::Settings settingsFrom(const ShareOptions& options, std::optional<std::string>& note) {
     ShareLoop::Settings settings;
     auto track = platform::TrackReader::readFile(options.track);
     if (!track.ok()) throw CLI::ValidationError("track", *track.error);
+    if (track.skippedSentences > 0) {
+        note = fmt::format("skipped {} damaged NMEA sentence{} in {} (the first at {})", track.skippedSentences,
+                           track.skippedSentences == 1 ? "" : "s", options.track, track.firstSkipped.value_or("-"));
+    }
     if (!options.duration.empty()) {
         settings.duration = Arguments::duration(options.duration);
         if (!settings.duration) throw CLI::ValidationError("--duration", "must be a positive span like 90, 90s, 10m or 2h");
@@ -89,9 +96,13 @@ void ShareCommand::add(CLI::App& app, Invocation& chosen) {
     auto* once = share->add_flag("--once", options->once, "Report the first position, download once, and end");
     share->add_option("--duration", options->duration, "End after this span (90, 90s, 10m, 2h)")->excludes(once);
     share->callback([&chosen, options] {
-        auto settings = settingsFrom(*options);
+        std::optional<std::string> note;
+        auto settings = settingsFrom(*options, note);
         const auto groupID = options->groupID;
-        chosen.set(true, [settings, groupID](Run& run, std::shared_ptr<User> user) {
+        chosen.set(true, [settings, groupID, note](Run& run, std::shared_ptr<User> user) {
+            // Said when the command starts: while the arguments are parsed, --verbose is not
+            // in effect yet.
+            if (note) platform::log(*note);
             if (groupID.empty()) {
                 shareInJoinedGroup(run, user, settings);
             } else {

@@ -97,11 +97,31 @@ public:
         auto lines = split(text, '\n');
         for (size_t i = 0; i < lines.size(); ++i) {
             line_ = static_cast<long>(i) + 1;
-            auto sentence = TrackValues::trimmed(lines[i]);
-            if (sentence.empty()) continue;
-            if (auto error = take(sentence)) return TrackReadResult::failure(fmt::format("line {}: {}", line_, *error));
+            auto line = TrackValues::trimmed(lines[i]);
+            if (line.empty()) continue;
+            if (line[0] != '$' && line[0] != '!') {
+                skip("not an NMEA sentence");
+                continue;
+            }
+            // A receiver that loses bytes may run one sentence into the next on one line:
+            // every '$' or '!' starts a sentence, and one that is cut off before its
+            // checksum is damaged.
+            while (!line.empty()) {
+                auto next = line.find_first_of("$!", 1);
+                auto sentence = line.substr(0, next);
+                line = next == std::string_view::npos ? std::string_view{} : line.substr(next);
+                if (!line.empty() && sentence.find('*') == std::string_view::npos) {
+                    skip("sentence cut off by the next one");
+                } else if (auto error = take(sentence)) {
+                    skip(*error);
+                }
+            }
         }
-        return TrackReadResult{std::move(fixes_), std::nullopt};
+        TrackReadResult result;
+        result.fixes = std::move(fixes_);
+        result.skippedSentences = skipped_;
+        result.firstSkipped = std::move(firstSkipped_);
+        return result;
     }
 
 private:
@@ -111,11 +131,15 @@ private:
         bool merged = false;
     };
 
+    // A damaged sentence is dropped on its own, and the rest of the log is read.
+    void skip(std::string_view why) {
+        if (skipped_++ == 0) firstSkipped_ = fmt::format("line {}: {}", line_, why);
+    }
+
     std::optional<std::string> take(std::string_view sentence) {
-        if (sentence[0] != '$' && sentence[0] != '!') return "not an NMEA sentence";
         auto body = sentence.substr(1);
         if (auto star = body.find('*'); star != std::string_view::npos) {
-            auto sum = body.substr(star + 1);
+            auto sum = TrackValues::trimmed(body.substr(star + 1));
             if (sum.size() != 2 || hexDigit(sum[0]) < 0 || hexDigit(sum[1]) < 0) return "bad checksum";
             body = body.substr(0, star);
             unsigned computed = 0;
@@ -124,6 +148,8 @@ private:
                 return fmt::format("checksum mismatch (computed {:02X}, sentence says {})", computed, sum);
             }
         }
+        // AIS sentences ("!AIVDM", "!AIVDO") tell of other vessels, not of this receiver.
+        if (sentence[0] == '!') return std::nullopt;
         auto fields = split(body, ',');
         auto address = fields[0];
         // Proprietary sentences ("$P...") and anything but a talker and a type are skipped.
@@ -205,6 +231,8 @@ private:
     }
 
     long line_ = 0;
+    int skipped_ = 0;
+    std::optional<std::string> firstSkipped_;
     std::vector<TrackFix> fixes_;
     Epoch epoch_;
     std::optional<sys_days> lastDate_;

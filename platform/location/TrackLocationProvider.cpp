@@ -36,6 +36,11 @@ TrackLocationProvider::TrackLocationProvider(std::shared_ptr<MainQueue> mainQueu
         log("location: " + *error_);
         return;
     }
+    if (track.skippedSentences > 0) {
+        log("location: skipped " + std::to_string(track.skippedSentences) + " damaged NMEA sentence" +
+            (track.skippedSentences == 1 ? "" : "s") + " in " + file.string() + " (the first at " +
+            track.firstSkipped.value_or("-") + ")");
+    }
     steps_ = TrackReplay::schedule(track.fixes, speed);
     for (auto& step : steps_) step.delay = std::min(step.delay, kLongestDelay);
 }

@@ -12,10 +12,19 @@ namespace kelpa::platform {
 struct TrackReadResult {
     std::vector<TrackFix> fixes;
     std::optional<std::string> error;
+    // NMEA sentences dropped as damaged (a wrong, cut-short or missing checksum, a garbled
+    // line, a sentence run into the next, a field that cannot be read), and what was wrong
+    // with the first of them, such as "line 12: bad checksum".
+    int skippedSentences = 0;
+    std::optional<std::string> firstSkipped;
 
     bool ok() const { return !error.has_value(); }
 
-    static TrackReadResult failure(std::string text) { return TrackReadResult{{}, std::move(text)}; }
+    static TrackReadResult failure(std::string text) {
+        TrackReadResult result;
+        result.error = std::move(text);
+        return result;
+    }
 };
 
 }  // namespace kelpa::platform

@@ -116,6 +116,36 @@ TEST(ShareTrack, ReportsTheTrackInOrderAndDownloadsOnTheTravelModesInterval) {
     }
 }
 
+// A log with two damaged sentences is shared all the same; --verbose says what was dropped.
+TEST(ShareTrack, SaysUnderVerboseHowManyDamagedNmeaSentencesItSkipped) {
+    for (const bool verbose : {false, true}) {
+        SCOPED_TRACE(verbose);
+        Harness h;
+        h.signedIn("7");
+        const auto path = h.writeFile("drive.nmea",
+                                      "$GPRMC,080000,A,4730.000,N,01115.000,E,0.0,0.0,020326,,,A*79\r\n"
+                                      "$GPGSV,3,1,11,03,03,111,00,04,15,270,00,06,01,010,00,13,06,292,00*00\r\n"
+                                      "$GPGGA,0800$GPRMC,080005,A,4730.600,N,01115.600,E,0.0,0.0,020326,,,A*7C\r\n")
+                              .string();
+        h.t.http().queueJSONForAction(301, json::array({sharingGroup(1)}));
+        h.t.http().queueJSONForAction(301, json::array({sharingGroup(1)}));
+        h.t.http().setResponder([](const platform::HttpRequest& request) -> std::optional<platform::HttpResponse> {
+            const auto action = actionOf(request);
+            if (action == 200) return platform::FakeHttpClient::json(kOk);
+            if (action == 201) return platform::FakeHttpClient::json(bobsPosition());
+            return std::nullopt;
+        });
+        std::vector<std::string> arguments = {"share", path};
+        if (verbose) arguments.insert(arguments.begin(), "--verbose");
+        auto outcome = h.run(arguments);
+        ASSERT_EQ(outcome.code, 0) << outcome.err;
+        EXPECT_EQ(h.requestsFor(200), 2u);
+        const std::string note = "skipped 2 damaged NMEA sentences in " + path +
+                                 " (the first at line 2: checksum mismatch (computed 74, sentence says 00))\n";
+        EXPECT_EQ(outcome.err.find(note) != std::string::npos, verbose) << outcome.err;
+    }
+}
+
 TEST_F(Share, PrintsReportsAndTheMembersPositionsAsText) {
     groupsAre(json::array({sharingGroup(1)}));
     auto outcome = run({"share", track, "--once"});

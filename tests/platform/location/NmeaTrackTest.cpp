@@ -89,17 +89,21 @@ TEST(NmeaTrack, SkipsSentencesWithoutAFix) {
     ASSERT_TRUE(result.ok()) << *result.error;
     ASSERT_EQ(result.fixes.size(), 1u);
     EXPECT_EQ(result.fixes[0].time, utc(2024, 6, 5, 10, 15, 4));
+    EXPECT_EQ(result.skippedSentences, 0);
 }
 
-TEST(NmeaTrack, NamesTheLineOfABadSentence) {
+TEST(NmeaTrack, DropsADamagedSentenceAndReadsTheRest) {
     struct Case {
         const char* sentence;
-        std::string error;
+        std::string why;  // of the first skipped sentence, on line 2
+        size_t fixes = 2;
     };
     for (const auto& c : {
              Case{"$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6B",
                   "line 2: checksum mismatch (computed 6A, sentence says 6B)"},
              Case{"$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6", "line 2: bad checksum"},
+             Case{"$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*", "line 2: bad checksum"},
+             Case{"$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6G", "line 2: bad checksum"},
              Case{"$GPRMC,123519,A,4860.000,N,01131.000,E,,,230394,,", "line 2: bad latitude"},
              Case{"$GPRMC,123519,A,48x7.038,N,01131.000,E,,,230394,,", "line 2: bad latitude"},
              Case{"$GPRMC,123519,A,4807.038,X,01131.000,E,,,230394,,", "line 2: bad latitude"},
@@ -111,16 +115,46 @@ TEST(NmeaTrack, NamesTheLineOfABadSentence) {
              Case{"$GPRMC,123519,A,4807.038,N,01131.000,E,,,300223,,", "line 2: bad date"},
              Case{"$GPRMC,123519,A,4807.038,N,01131.000,E", "line 2: RMC sentence too short"},
              Case{"12:00:01 $GPRMC,123519,A", "line 2: not an NMEA sentence"},
+             Case{"\x01\x7f\xfe\xff", "line 2: not an NMEA sentence"},
+             // A sentence cut off and run into the next: the next one is still read.
+             Case{"$GPGGA,123519$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A",
+                  "line 2: sentence cut off by the next one", 3},
          }) {
-        auto result = TrackReader::readString(
-            lines({"$GPRMC,123518,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W", c.sentence}));
-        EXPECT_EQ(result.error, c.error) << c.sentence;
-        EXPECT_TRUE(result.fixes.empty());
+        auto result = TrackReader::readString(lines({
+            "$GPRMC,123518,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6B",
+            c.sentence,
+            "$GPRMC,123520,A,4807.040,N,01131.000,E,022.4,084.4,230394,003.1,W*6F",
+        }));
+        ASSERT_TRUE(result.ok()) << c.sentence << ": " << *result.error;
+        EXPECT_EQ(result.skippedSentences, 1) << c.sentence;
+        EXPECT_EQ(result.firstSkipped, c.why) << c.sentence;
+        ASSERT_EQ(result.fixes.size(), c.fixes) << c.sentence;
+        EXPECT_EQ(result.fixes.back().time, utc(2094, 3, 23, 12, 35, 20)) << c.sentence;
     }
+}
+
+TEST(NmeaTrack, CountsEveryDamagedSentenceAndNamesTheFirst) {
+    auto result = read({
+        "$GPGSV,3,1,11,03,03,111,00,04,15,270,00,06,01,010,00,13,06,292,00*75",
+        "!AIVDM,1,1,,A,13u?etPv2;0n:dDPwUM1U1Cb069D,0*24",
+        "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6a",
+        "$GPRMC,123520,A,4807.040,N,01131.000,E,022.4,084.4,230394,003.1,W*6",
+        "!AIVDM,1,1,,A,13u?etPv2;0n:dDPwUM1U1Cb069D,0*25",
+    });
+    ASSERT_TRUE(result.ok()) << *result.error;
+    // Lower-case checksum digits are as good as upper-case ones; AIS is no damage unless
+    // its checksum is wrong.
+    ASSERT_EQ(result.fixes.size(), 1u);
+    EXPECT_EQ(result.fixes[0].time, utc(2094, 3, 23, 12, 35, 19));
+    EXPECT_EQ(result.skippedSentences, 3);
+    EXPECT_EQ(result.firstSkipped, "line 1: checksum mismatch (computed 74, sentence says 75)");
 }
 
 TEST(NmeaTrack, ALogWithoutFixesHasNothingToReplay) {
     EXPECT_EQ(read({"$GPGSV,3,1,11,03,03,111,00,04,15,270,00,06,01,010,00,13,06,292,00*74"}).error,
+              "no positions in track");
+    // Nor has one whose every sentence is damaged.
+    EXPECT_EQ(read({"$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*00", "$GPGGA,12"}).error,
               "no positions in track");
 }
 

@@ -127,8 +127,10 @@ TEST_F(TrackLocationProviderTest, EveryListenerHearsEveryFixUntilItLeaves) {
 }
 
 TEST_F(TrackLocationProviderTest, ReplaysNmeaLogsToo) {
+    // A damaged sentence in between is dropped, and the log says so.
     auto file = writeText(t.home() / "drive.nmea",
                           "$GPRMC,080000,A,4808.220,N,01134.500,E,0.0,0.0,050624,,\r\n"
+                          "$GPGSV,3,1,11,03,03,111,00,04,15,270,00,06,01,010,00,13,06,292,00*00\r\n"
                           "$GPRMC,080005,A,4808.280,N,01134.500,E,0.0,0.0,050624,,\r\n");
     auto provider = TrackLocationProvider::create(file);
     std::vector<Location> fixes;
@@ -139,6 +141,8 @@ TEST_F(TrackLocationProviderTest, ReplaysNmeaLogsToo) {
     EXPECT_NEAR(fixes[0].coordinate.longitude, 11.575, 1e-9);
     EXPECT_NEAR(fixes[1].coordinate.latitude, 48.138, 1e-9);
     EXPECT_EQ(fixes[1].timestamp - fixes[0].timestamp, 5s);
+    EXPECT_TRUE(t.logged("location: skipped 1 damaged NMEA sentence in " + file.string() +
+                         " (the first at line 2: checksum mismatch (computed 74, sentence says 00))"));
 }
 
 TEST_F(TrackLocationProviderTest, AnUnreadableTrackTellsEachListenerAndLogsOnce) {
