@@ -125,10 +125,10 @@ public:
     }
 
 private:
+    // The instant of the last fix: its time of day, and its date once an RMC gave one.
     struct Epoch {
-        std::string timeText;
-        std::string type;
-        bool merged = false;
+        nanoseconds timeOfDay;
+        std::optional<sys_days> date;
     };
 
     // A damaged sentence is dropped on its own, and the rest of the log is read.
@@ -188,7 +188,7 @@ private:
         lastDate_ = *day;
         lastRmcTime_ = system_clock::time_point(*day + *time);
         fix.time = lastRmcTime_;
-        add(fix, f[1], "RMC");
+        add(fix, time, day);
         return std::nullopt;
     }
 
@@ -202,9 +202,11 @@ private:
             fix.altitude = TrackValues::number(f[9]);
             if (!fix.altitude) return "bad altitude";
         }
+        std::optional<nanoseconds> time;
         if (!f[1].empty()) {
-            auto time = timeOfDay(f[1]);
+            time = timeOfDay(f[1]);
             if (!time) return "bad time";
+            // Without any RMC before it the time of day has no date, so the fix has no time.
             if (lastDate_) {
                 auto at = system_clock::time_point(*lastDate_ + *time);
                 // Past midnight the last RMC still carries yesterday's date.
@@ -212,29 +214,35 @@ private:
                 fix.time = at;
             }
         }
-        add(fix, f[1], "GGA");
+        add(fix, time, std::nullopt);
         return std::nullopt;
     }
 
-    void add(const TrackFix& fix, std::string_view timeText, std::string_view type) {
-        if (!fixes_.empty() && !timeText.empty() && !epoch_.merged && epoch_.timeText == timeText &&
-            epoch_.type != type) {
+    // Receivers send an instant as several sentences ($GPGGA, $GLGGA and $GNRMC, say), each
+    // with the same UTC time, though not always written alike ("030129.00", "030129.0"):
+    // together they are one fix. The first sentence's position stands; a GGA adds the
+    // altitude and an RMC its date.
+    void add(const TrackFix& fix, std::optional<nanoseconds> timeOfDay, std::optional<sys_days> date) {
+        if (epoch_ && timeOfDay && epoch_->timeOfDay == *timeOfDay && (!date || !epoch_->date || *date == *epoch_->date)) {
             auto& last = fixes_.back();
             if (!last.altitude) last.altitude = fix.altitude;
-            if (type == "RMC") last.time = fix.time;  // the RMC's own date wins
+            if (date && !epoch_->date) {
+                last.time = fix.time;  // the RMC's own date wins
+                epoch_->date = date;
+            }
             if (!last.time) last.time = fix.time;
-            epoch_.merged = true;
             return;
         }
         fixes_.push_back(fix);
-        epoch_ = Epoch{std::string(timeText), std::string(type), false};
+        epoch_.reset();
+        if (timeOfDay) epoch_ = Epoch{*timeOfDay, date};
     }
 
     long line_ = 0;
     int skipped_ = 0;
     std::optional<std::string> firstSkipped_;
     std::vector<TrackFix> fixes_;
-    Epoch epoch_;
+    std::optional<Epoch> epoch_;
     std::optional<sys_days> lastDate_;
     std::optional<system_clock::time_point> lastRmcTime_;
 };

@@ -12,8 +12,8 @@ namespace kelpa::platform {
 // checksum, a garbled line, a sentence run into the next, a field that cannot be read) is
 // dropped on its own and counted in the result, since real receivers' logs have a few.
 // RMC carries the date (a two-digit year is 20xx); GGA carries only the time of day and
-// takes the date of the last RMC. An RMC and a GGA of the same instant describe one fix,
-// so they become one.
+// takes the date of the last RMC, so a log without RMC gives fixes without times. RMC and
+// GGA sentences of any talker with the same UTC time describe one fix, so they become one.
 class NmeaTrackParser {
 public:
     static TrackReadResult parse(std::string_view text);

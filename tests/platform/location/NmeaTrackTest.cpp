@@ -37,6 +37,77 @@ TEST(NmeaTrack, RmcAndGgaOfOneInstantBecomeOneFix) {
     EXPECT_EQ(fix.time, utc(2094, 3, 23, 12, 35, 19));
 }
 
+// When and how high a fix is, readable in failures.
+struct Fix {
+    std::optional<std::chrono::system_clock::time_point> time;
+    std::optional<double> altitude;
+    bool operator==(const Fix&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Fix& fix) {
+    out << "{";
+    if (fix.time) {
+        out << std::chrono::duration_cast<std::chrono::milliseconds>(fix.time->time_since_epoch()).count() << " ms";
+    } else {
+        out << "no time";
+    }
+    return out << ", " << (fix.altitude ? std::to_string(*fix.altitude) + " m" : "no altitude") << "}";
+}
+
+TEST(NmeaTrack, SentencesOfOneInstantAreOneFixWhateverTheTalker) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> sentences;
+        std::vector<Fix> fixes;
+    };
+    const std::vector<Case> cases = {
+        {"GPS and GLONASS GGA, then the combined RMC",
+         {"$GPGGA,020935.000,4404.1351,N,12118.8556,W,1,08,0.9,1123.9,M,-19.6,M,,0000",
+          "$GLGGA,020935.000,4404.1351,N,12118.8556,W,1,02,0.9,1123.9,M,-19.6,M,,0000",
+          "$GNRMC,020935.000,A,4404.1351,N,12118.8556,W,0.04,359.11,050219,,,A",
+          "$GPGGA,020936.000,4404.1351,N,12118.8557,W,1,08,0.9,1124.0,M,-19.6,M,,0000",
+          "$GLGGA,020936.000,4404.1351,N,12118.8557,W,1,02,0.9,1124.0,M,-19.6,M,,0000",
+          "$GNRMC,020936.000,A,4404.1351,N,12118.8557,W,0.04,359.11,050219,,,A"},
+         // The first GGA has no date yet; the RMC of its instant gives one.
+         {{utc(2019, 2, 5, 2, 9, 35), 1123.9}, {utc(2019, 2, 5, 2, 9, 36), 1124.0}}},
+        {"one time written with different decimals",
+         {"$GPGGA,030129.00,2638.1726,N,08011.3892,W,1,06,1.5,00016,M,-0028,M,,",
+          "$GPRMC,030129.0,A,2638.1726,N,08011.3892,W,0.00,219.6,010413,,",
+          "$GPRMC,030130,A,2638.1727,N,08011.3892,W,0.00,219.6,010413,,",
+          "$GPGGA,030130.000,2638.1727,N,08011.3892,W,1,06,1.5,00017,M,-0028,M,,"},
+         {{utc(2013, 4, 1, 3, 1, 29), 16.0}, {utc(2013, 4, 1, 3, 1, 30), 17.0}}},
+        {"GGA only: one fix per instant, without times",
+         {"$GPGGA,194050.00,4221.8237733,N,07101.9411707,W,1,00,3.3,10.835,M,-33.320,M,,",
+          "$GNGGA,194050.00,4221.8237733,N,07101.9411707,W,1,00,3.3,10.835,M,-33.320,M,,",
+          "$GPGGA,194050.50,4221.8237941,N,07101.9410746,W,1,00,3.3,10.526,M,-33.320,M,,"},
+         {{std::nullopt, 10.835}, {std::nullopt, 10.526}}},
+        {"a void RMC adds nothing to the GGA of its instant",
+         {"$GPRMC,101500,A,5130.000,N,00007.500,W,0.0,0.0,050624,,,A",
+          "$GPRMC,101501,V,5130.000,N,00007.500,W,0.0,0.0,050624,,,A",
+          "$GPRMC,101501,A,5130.000,N,00007.500,W,0.0,0.0,050624,,,N",
+          "$GPGGA,101501,5130.000,N,00007.500,W,1,05,1.2,20.5,M,,M,,",
+          "$GPGGA,101502,5130.000,N,00007.500,W,0,00,,,M,,M,,",
+          "$GPRMC,101502,A,5130.000,N,00007.500,W,0.0,0.0,050624,,,A"},
+         {{utc(2024, 6, 5, 10, 15, 0), std::nullopt},
+          {utc(2024, 6, 5, 10, 15, 1), 20.5},
+          {utc(2024, 6, 5, 10, 15, 2), std::nullopt}}},
+        {"the same time of day on the next day is another instant",
+         {"$GPRMC,120000,A,5130.000,N,00007.500,W,0.0,0.0,050624,,,A",
+          "$GPRMC,120000,A,5130.000,N,00007.500,W,0.0,0.0,060624,,,A"},
+         {{utc(2024, 6, 5, 12, 0, 0), std::nullopt}, {utc(2024, 6, 6, 12, 0, 0), std::nullopt}}},
+    };
+    for (const auto& c : cases) {
+        std::string text;
+        for (const char* sentence : c.sentences) text += std::string(sentence) + "\r\n";
+        auto result = TrackReader::readString(text);
+        ASSERT_TRUE(result.ok()) << c.name << ": " << *result.error;
+        EXPECT_EQ(result.skippedSentences, 0) << c.name;
+        std::vector<Fix> fixes;
+        for (const auto& fix : result.fixes) fixes.push_back({fix.time, fix.altitude});
+        EXPECT_EQ(fixes, c.fixes) << c.name;
+    }
+}
+
 TEST(NmeaTrack, GgaTakesTheDateOfTheLastRmc) {
     auto result = read({
         // Before any RMC a GGA has no date, until the RMC of the same instant supplies it.
