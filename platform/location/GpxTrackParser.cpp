@@ -150,12 +150,14 @@ TrackReadResult GpxTrackParser::parse(std::string_view text) {
         if (!TrackValues::isLongitude(*longitude)) return fail("longitude out of range");
         fix.latitude = *latitude;
         fix.longitude = *longitude;
-        if (auto ele = child(point, "ele")) {
-            fix.altitude = TrackValues::number(ele.child_value());
+        // Writers leave optional children empty (<ele/>, <time></time>) when they have no
+        // value: that is an absent value, not a bad one.
+        if (auto ele = TrackValues::trimmed(child(point, "ele").child_value()); !ele.empty()) {
+            fix.altitude = TrackValues::number(ele);
             if (!fix.altitude) return fail("bad elevation");
         }
-        if (auto time = child(point, "time")) {
-            fix.time = parseTime(time.child_value());
+        if (auto time = TrackValues::trimmed(child(point, "time").child_value()); !time.empty()) {
+            fix.time = parseTime(time);
             if (!fix.time) return fail("bad time");
         }
         result.fixes.push_back(fix);

@@ -75,6 +75,25 @@ TEST(GpxTrack, AcceptsPrefixedElementsAndGpx10) {
     }
 }
 
+TEST(GpxTrack, AnEmptyOptionalChildIsAnAbsentValue) {
+    for (const char* children : {
+             "<ele/>",
+             "<ele></ele>",
+             "<ele> </ele>",
+             "<time/>",
+             "<time>\n  </time>",
+             "<ele/><time/><name/><desc/><sym/><extensions/>",
+         }) {
+        auto result = TrackReader::readString(gpx(std::string("<trk><trkseg>\n<trkpt lat=\"1.5\" lon=\"2.5\">") +
+                                                  children + "</trkpt>\n<trkpt lat=\"1.6\" lon=\"2.6\"><ele>7</ele>"
+                                                  "<time>2024-06-05T08:00:01Z</time></trkpt></trkseg></trk>"));
+        ASSERT_TRUE(result.ok()) << children << ": " << *result.error;
+        EXPECT_EQ(result.fixes, (std::vector<TrackFix>{{1.5, 2.5, std::nullopt, std::nullopt},
+                                                       {1.6, 2.6, 7.0, utc(2024, 6, 5, 8, 0, 1)}}))
+            << children;
+    }
+}
+
 TEST(GpxTrack, NamesTheElementAndLineOfABadPoint) {
     struct Case {
         std::string point;
