@@ -6,7 +6,7 @@
 
 namespace kelpa::platform {
 
-// An address book kept as one vCard 3.0/4.0 file, read anew at every call so that edits to
+// An address book kept as one vCard 2.1, 3.0 or 4.0 file, read anew at every call so that edits to
 // the file show at the next look.
 class VCardAddressBook : public AddressBookSource {
 public:

@@ -1,5 +1,7 @@
 #include "platform/contacts/VCardReader.h"
 
+#include "platform/contacts/TextDecoder.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -22,8 +24,25 @@ struct LogicalLine {
 // One content line: [group "."] name *(";" param) ":" value.
 struct Property {
     std::string name;  // upper case, without the group
-    std::vector<std::string> parameters;
+    std::vector<std::string> parameters;  // upper case
     std::string value;
+
+    // vCard 2.1 writes "ENCODING=QUOTED-PRINTABLE" or just "QUOTED-PRINTABLE".
+    bool quotedPrintable() const {
+        return std::any_of(parameters.begin(), parameters.end(), [](const std::string& parameter) {
+            return parameter == "ENCODING=QUOTED-PRINTABLE" || parameter == "QUOTED-PRINTABLE";
+        });
+    }
+    std::optional<std::string> charset() const {
+        for (const auto& parameter : parameters) {
+            if (parameter.starts_with("CHARSET=")) {
+                std::string_view name = std::string_view(parameter).substr(8);
+                if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
+                return std::string(name);
+            }
+        }
+        return std::nullopt;
+    }
 };
 
 std::string upper(std::string_view text) {
@@ -37,26 +56,6 @@ std::string_view trim(std::string_view text) {
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
     return text;
-}
-
-// A line that starts with a space or a tab continues the one before it (RFC 6350 3.2).
-std::vector<LogicalLine> unfold(std::string_view text) {
-    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-    std::vector<LogicalLine> lines;
-    int number = 0;
-    while (!text.empty()) {
-        const auto end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-        ++number;
-        if (line.ends_with('\r')) line.remove_suffix(1);
-        if ((line.starts_with(' ') || line.starts_with('\t')) && !lines.empty()) {
-            lines.back().text.append(line.substr(1));
-            continue;
-        }
-        lines.push_back({std::string(line), number});
-    }
-    return lines;
 }
 
 // None for a line without a ':' after its name.
@@ -81,6 +80,73 @@ std::optional<Property> split(std::string_view line) {
         property.parameters.push_back(upper(line.substr(semicolons[i] + 1, semicolons[i + 1] - semicolons[i] - 1)));
     property.value = std::string(line.substr(colon + 1));
     return property;
+}
+
+bool isEndVCard(std::string_view line) { return upper(trim(line)) == "END:VCARD"; }
+
+// A quoted-printable value whose line ends in "=" goes on at the start of the next line
+// (a soft line break of vCard 2.1).
+bool continuesQuotedPrintable(const std::string& line) {
+    if (!line.ends_with('=')) return false;
+    const auto property = split(line);
+    return property && property->quotedPrintable();
+}
+
+// A line that starts with a space or a tab continues the one before it (RFC 6350 3.2), and
+// so does the line after a quoted-printable soft line break, whatever it starts with;
+// END:VCARD never does, so a stray "=" cannot swallow the end of a card. Lines may end in
+// LF, CR LF or, in some exported files, CR CR LF.
+std::vector<LogicalLine> unfold(std::string_view text) {
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    std::vector<LogicalLine> lines;
+    int number = 0;
+    while (!text.empty()) {
+        const auto end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+        ++number;
+        while (line.ends_with('\r')) line.remove_suffix(1);
+        if (!lines.empty() && continuesQuotedPrintable(lines.back().text) && !isEndVCard(line)) {
+            lines.back().text.pop_back();
+            lines.back().text.append(line);
+            continue;
+        }
+        if ((line.starts_with(' ') || line.starts_with('\t')) && !lines.empty()) {
+            lines.back().text.append(line.substr(1));
+            continue;
+        }
+        lines.push_back({std::string(line), number});
+    }
+    return lines;
+}
+
+// The charset a vCard 2.1 file names for its texts, if it names one other than UTF-8:
+// phones that write Shift_JIS say so on some properties and not on others.
+std::optional<std::string> charsetOfFile(const std::vector<std::optional<Property>>& properties) {
+    for (const auto& property : properties) {
+        if (!property) continue;
+        if (auto charset = property->charset(); charset && *charset != "UTF-8" && *charset != "US-ASCII") return charset;
+    }
+    return std::nullopt;
+}
+
+// A value's text in UTF-8. vCard 3.0 and 4.0 texts are UTF-8; vCard 2.1 names a charset
+// with CHARSET= where it is not ASCII, and leaves it out often enough. Without a charset
+// (or with one iconv does not know, or one the bytes do not fit), bytes that are valid
+// UTF-8 are taken as UTF-8, since most exporters write it; else as the charset the file
+// names elsewhere; else as Windows-1252, the charset of Outlook's and Windows Mobile's
+// exports, and for the bytes it leaves undefined ISO-8859-1, which takes any byte. So
+// names and numbers always come out as valid UTF-8.
+std::string textOf(const Property& property, const std::optional<std::string>& fileCharset) {
+    const auto bytes = property.quotedPrintable() ? TextDecoder::quotedPrintable(property.value) : property.value;
+    if (const auto charset = property.charset()) {
+        if (auto text = TextDecoder::toUtf8(bytes, *charset)) return *text;
+    }
+    if (TextDecoder::isUtf8(bytes)) return bytes;
+    for (const auto& charset : {fileCharset.value_or("WINDOWS-1252"), std::string("WINDOWS-1252")}) {
+        if (auto text = TextDecoder::toUtf8(bytes, charset)) return *text;
+    }
+    return TextDecoder::toUtf8(bytes, "ISO-8859-1").value_or(std::string());
 }
 
 // Undoes the text escapes: "\n" and "\N" are line breaks, "\x" is x.
@@ -131,8 +197,8 @@ std::string nameFromN(std::string_view value) {
     return name;
 }
 
-std::string phoneNumber(const Property& tel) {
-    std::string_view value = trim(tel.value);
+std::string phoneNumber(const Property& tel, std::string_view text) {
+    std::string_view value = trim(text);
     const bool uri = std::find(tel.parameters.begin(), tel.parameters.end(), "VALUE=URI") != tel.parameters.end();
     if (uri || upper(value.substr(0, 4)) == "TEL:") {
         if (upper(value.substr(0, 4)) == "TEL:") value.remove_prefix(4);
@@ -146,50 +212,74 @@ std::string phoneNumber(const Property& tel) {
 }  // namespace
 
 VCardReader::Result VCardReader::parse(std::string_view text) {
+    const auto lines = unfold(text);
+    std::vector<std::optional<Property>> properties;
+    properties.reserve(lines.size());
+    for (const auto& line : lines) properties.push_back(split(line.text));
+    const auto fileCharset = charsetOfFile(properties);
+
     std::vector<AddressBookPerson> people;
-    std::optional<int> begun;  // line of the open card's BEGIN
+    int begun = 0;  // line of the open card's BEGIN; none is open at 0
     AddressBookPerson person;
     bool haveFN = false;
     std::string nameN;
-    for (const auto& line : unfold(text)) {
+    // vCard 2.1 may give an AGENT as a whole card of its own after an empty AGENT value; it
+    // is read past, not taken for a person.
+    bool agentFollows = false;
+    int agentDepth = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const auto& line = lines[i];
+        const auto& property = properties[i];
         if (trim(line.text).empty()) continue;
-        const auto property = split(line.text);
         const bool isBegin = property && property->name == "BEGIN" && upper(trim(property->value)) == "VCARD";
         const bool isEnd = property && property->name == "END" && upper(trim(property->value)) == "VCARD";
-        if (!begun) {
+        if (begun == 0) {
             if (isBegin) {
                 begun = line.number;
                 person = {};
                 haveFN = false;
                 nameN.clear();
+                agentFollows = false;
                 continue;
             }
             if (isEnd) return fmt::format("line {}: END:VCARD without BEGIN:VCARD", line.number);
             return fmt::format("line {}: not a vCard (expected BEGIN:VCARD)", line.number);
         }
-        if (isBegin) return fmt::format("line {}: BEGIN:VCARD without END:VCARD", *begun);
+        if (agentDepth > 0) {
+            agentDepth += isBegin ? 1 : isEnd ? -1 : 0;
+            continue;
+        }
+        if (isBegin && agentFollows) {
+            agentDepth = 1;
+            agentFollows = false;
+            continue;
+        }
+        agentFollows = property && property->name == "AGENT" && trim(property->value).empty();
+        if (isBegin) return fmt::format("line {}: BEGIN:VCARD without END:VCARD", begun);
         if (isEnd) {
             if (!haveFN) person.name = nameN;
             people.push_back(std::move(person));
             person = {};
-            begun.reset();
+            begun = 0;
             continue;
         }
         // Lines the book has no use for, malformed ones included, do not spoil the card.
         if (!property) continue;
         if (property->name == "FN" && !haveFN) {
-            auto name = std::string(trim(unescape(property->value)));
+            auto name = std::string(trim(unescape(textOf(*property, fileCharset))));
             if (!name.empty()) {
                 person.name = std::move(name);
                 haveFN = true;
             }
         } else if (property->name == "N" && nameN.empty()) {
-            nameN = nameFromN(property->value);
+            nameN = nameFromN(textOf(*property, fileCharset));
         } else if (property->name == "TEL") {
-            if (auto number = phoneNumber(*property); !number.empty()) person.phoneNumbers.push_back(std::move(number));
+            if (auto number = phoneNumber(*property, textOf(*property, fileCharset)); !number.empty()) {
+                person.phoneNumbers.push_back(std::move(number));
+            }
         }
     }
-    if (begun) return fmt::format("line {}: BEGIN:VCARD without END:VCARD", *begun);
+    if (begun != 0) return fmt::format("line {}: BEGIN:VCARD without END:VCARD", begun);
     return people;
 }
 

@@ -10,10 +10,11 @@
 
 namespace kelpa::platform {
 
-// Reads the people of a vCard 3.0/4.0 file: each card's FN (N when there is no FN) and
-// every TEL in file order. Folded lines are unfolded, group prefixes and parameters are
-// understood, property names are case-insensitive, and properties the book does not use
-// are skipped. An error names the line it is about.
+// Reads the people of a vCard 2.1, 3.0 or 4.0 file: each card's first non-empty FN (N when
+// there is none) and every TEL in file order. Folded lines are unfolded, vCard 2.1's
+// quoted-printable values and CHARSET parameters are decoded, group prefixes and parameters
+// are understood, property names are case-insensitive, and properties the book does not
+// use are skipped. Names and numbers come out in UTF-8. An error names the line it is about.
 class VCardReader {
 public:
     using Result = std::variant<std::vector<AddressBookPerson>, std::string>;

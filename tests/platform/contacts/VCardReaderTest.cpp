@@ -15,6 +15,7 @@ namespace {
 using People = std::vector<AddressBookPerson>;
 
 std::string card(const std::string& lines) { return "BEGIN:VCARD\r\nVERSION:3.0\r\n" + lines + "END:VCARD\r\n"; }
+std::string card21(const std::string& lines) { return "BEGIN:VCARD\r\nVERSION:2.1\r\n" + lines + "END:VCARD\r\n"; }
 
 TEST(VCardReader, ReadsNamesAndNumbersOfEachCard) {
     struct Case {
@@ -54,6 +55,73 @@ TEST(VCardReader, ReadsNamesAndNumbersOfEachCard) {
                   "\xEF\xBB\xBF" "BEGIN:VCARD\nFN:Mo\nEND:VCARD\n\n\nbegin:vcard\nFN:Ned\nend:VCARD",
                   {{"Mo", {}}, {"Ned", {}}}},
              Case{"an empty file is an empty book", "", {}},
+         }) {
+        const auto result = VCardReader::parse(c.text);
+        ASSERT_TRUE(std::holds_alternative<People>(result)) << c.what << ": " << std::get<std::string>(result);
+        EXPECT_EQ(std::get<People>(result), c.people) << c.what;
+    }
+}
+
+TEST(VCardReader, DecodesTheQuotedPrintableAndCharsetsOfVCard21) {
+    struct Case {
+        const char* what;
+        std::string text;
+        People people;
+    };
+    for (const auto& c : {
+             Case{"UTF-8 with a soft line break inside a character",
+                  card21("FN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=C3=91and=C3=\r\n=BA=20\r\nTEL:1\r\n"),
+                  {{"Ñandú", {"1"}}}},
+             Case{"several soft line breaks, in N",
+                  card21("N;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:M=C3=BC=\r\nller;J=\r\n=C3=B6rg;;;\r\n"),
+                  {{"Jörg Müller", {}}}},
+             Case{"a bare QUOTED-PRINTABLE and lower-case digits", card21("FN;QUOTED-PRINTABLE:J=c3=b6rg\r\n"),
+                  {{"Jörg", {}}}},
+             Case{"ISO-8859-1", card21("FN;CHARSET=ISO-8859-1;ENCODING=QUOTED-PRINTABLE:Jos=E9\r\n"), {{"José", {}}}},
+             // The second byte of ソ is a backslash in ASCII, and no escape.
+             Case{"Shift_JIS bytes", card21("N;CHARSET=SHIFT_JIS:\x83\x5c\x83\x6a\x81\x5b;\x91\xbe\x98\x59;;;\r\n"),
+                  {{"太郎 ソニー", {}}}},
+             Case{"no charset where the file names one elsewhere",
+                  card21("SOUND;X-IRMC-N;CHARSET=SHIFT_JIS:\xbf\xc6\xb0;;;;\r\nFN:\x83\x5c\x83\x6a\x81\x5b\r\n"),
+                  {{"ソニー", {}}}},
+             Case{"no charset and no UTF-8", card21("FN:M\xfcller \x80\r\n"), {{"Müller €", {}}}},
+             Case{"a charset iconv does not know", card21("FN;CHARSET=X-NO-SUCH:Ann\r\n"), {{"Ann", {}}}},
+             Case{"a quoted-printable number", card21("FN:Bo\r\nTEL;CELL;ENCODING=QUOTED-PRINTABLE:+49=20170=\r\n=201234\r\n"),
+                  {{"Bo", {"+49 170 1234"}}}},
+             Case{"a soft line break before END:VCARD ends the value",
+                  card21("FN;ENCODING=QUOTED-PRINTABLE:Ann=\r\n") + card21("FN:Ben\r\n"), {{"Ann", {}}, {"Ben", {}}}},
+         }) {
+        const auto result = VCardReader::parse(c.text);
+        ASSERT_TRUE(std::holds_alternative<People>(result)) << c.what << ": " << std::get<std::string>(result);
+        EXPECT_EQ(std::get<People>(result), c.people) << c.what;
+    }
+}
+
+TEST(VCardReader, ReadsPastPhotosAgentsAndOddLineEnds) {
+    struct Case {
+        const char* what;
+        std::string text;
+        People people;
+    };
+    for (const auto& c : {
+             Case{"a 2.1 photo whose base64 lines are not indented",
+                  card21("FN:Ann\r\nPHOTO;ENCODING=BASE64;TYPE=JPEG:\r\n/9j/4AAQSkZJRgABAQEAYABgAAD\r\n"
+                         "ENDVCARD0BEGIN+VCARD==\r\n\r\nTEL:1\r\n") +
+                      card21("FN:Ben\r\n"),
+                  {{"Ann", {"1"}}, {"Ben", {}}}},
+             Case{"a 2.1 photo folded with spaces",
+                  card21("PHOTO;ENCODING=BASE64;JPEG:/9j/4AAQSkZJRgAB\r\n AQAAAQABAAD/2w==\r\n\r\nFN:Ann\r\nTEL:1\r\n"),
+                  {{"Ann", {"1"}}}},
+             Case{"an AGENT that is a card of its own",
+                  card21("FN:Ann\r\nAGENT:\r\nBEGIN:VCARD\r\nVERSION:2.1\r\nFN:Agent\r\nTEL:999\r\nEND:VCARD\r\n"
+                         "TEL:1\r\n") +
+                      card21("FN:Ben\r\nTEL:2\r\n"),
+                  {{"Ann", {"1"}}, {"Ben", {"2"}}}},
+             Case{"an AGENT line of plain text", card21("FN:Ann\r\nAGENT:Invalid line which must be handled.\r\nTEL:1\r\n"),
+                  {{"Ann", {"1"}}}},
+             Case{"lines ending in CR CR LF",
+                  "BEGIN:VCARD\r\r\nVERSION:3.0\r\r\nFN:Anna\r\r\n  Berg\r\r\nTEL:+49 1\r\r\n 70\r\r\nEND:VCARD\r\r\n",
+                  {{"Anna Berg", {"+49 170"}}}},
          }) {
         const auto result = VCardReader::parse(c.text);
         ASSERT_TRUE(std::holds_alternative<People>(result)) << c.what << ": " << std::get<std::string>(result);
