@@ -56,7 +56,10 @@ void ShareLoop::start() {
 
 void ShareLoop::report(std::size_t index) {
     if (ended_ || index >= settings_.steps.size()) return;
-    if (index + 1 < settings_.steps.size()) {
+    // With --once no step follows, whenever the next fix falls due: a track whose first
+    // fixes share one time would report them all at once, and a slow answer would let the
+    // next report go out before the loop ends.
+    if (!settings_.once && index + 1 < settings_.steps.size()) {
         const auto wait = settings_.steps[index + 1].delay - settings_.steps[index].delay;
         auto self = shared_from_this();
         stepTimer_ = platform::Timer::scheduledTimer(wait, false, [self, index](platform::Timer&) { self->report(index + 1); });

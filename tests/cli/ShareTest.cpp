@@ -3,6 +3,10 @@
 #include "KelpactlFixture.h"
 
 #include "platform/FormEncoding.h"
+#include "platform/HeadlessMainQueue.h"
+
+#include <atomic>
+#include <future>
 
 using namespace kelpa;
 using namespace kelpa::cli::test;
@@ -114,6 +118,49 @@ TEST(ShareTrack, ReportsTheTrackInOrderAndDownloadsOnTheTravelModesInterval) {
         for (const auto& form : h.t.http().formsForAction(201)) EXPECT_EQ(field(form, "groupID"), "12");
         EXPECT_EQ(h.requestsFor(201), c.downloads.size());
     }
+}
+
+// --once reports the first fix alone, though the next ones were recorded at the same time.
+// On the real clock a step due at once would go out while the first report is on its way:
+// the service answers that report only after every timer due by then has fired.
+TEST(ShareTrack, OnceReportsOnlyTheFirstFixWhenTheFirstFixesShareATime) {
+    Harness h;
+    auto queue = std::make_shared<platform::HeadlessMainQueue>(platform::HeadlessMainQueue::ClockMode::Real);
+    h.t.env().mainQueue = queue;
+    h.signedIn("7");
+    const auto path = h.writeFile("same-time.gpx", R"(<?xml version="1.0"?>
+<gpx version="1.1" xmlns="http://www.topografix.com/GPX/1/1"><trk><trkseg>
+  <trkpt lat="47.5" lon="11.25"><time>2026-03-02T08:00:00Z</time></trkpt>
+  <trkpt lat="47.51" lon="11.26"><time>2026-03-02T08:00:00Z</time></trkpt>
+  <trkpt lat="47.52" lon="11.27"><time>2026-03-02T08:00:00Z</time></trkpt>
+  <trkpt lat="47.53" lon="11.28"><time>2026-03-02T08:00:05Z</time></trkpt>
+</trkseg></trk></gpx>)");
+    h.t.http().queueJSONForAction(301, json::array({sharingGroup(1)}));
+    h.t.http().queueJSONForAction(301, json::array({sharingGroup(1)}));
+    auto held = std::make_shared<std::atomic<bool>>(false);
+    h.t.http().setResponder([queue, held](const platform::HttpRequest& request) -> std::optional<platform::HttpResponse> {
+        const auto action = actionOf(request);
+        if (action == 200) {
+            if (!held->exchange(true)) {
+                auto fired = std::make_shared<std::promise<void>>();
+                auto waited = fired->get_future();
+                queue->postAfter(std::chrono::nanoseconds(0), [fired] { fired->set_value(); });
+                waited.wait_for(std::chrono::seconds(10));  // a bound, not a pause: it fires at once
+            }
+            return platform::FakeHttpClient::json(kOk);
+        }
+        if (action == 201) return platform::FakeHttpClient::json(bobsPosition());
+        return std::nullopt;
+    });
+    auto outcome = h.run({"--json", "share", path.string(), "--once"});
+    ASSERT_EQ(outcome.code, 0) << outcome.err;
+    auto document = outcome.document();
+    EXPECT_EQ(document["reports"].size(), 1u);
+    EXPECT_EQ(document["downloads"].size(), 1u);
+    const auto reports = h.t.http().formsForAction(200);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(field(reports[0], "lati"), "47.5");
+    EXPECT_EQ(h.requestsFor(201), 1u);
 }
 
 // A log with two damaged sentences is shared all the same; --verbose says what was dropped.
