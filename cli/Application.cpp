@@ -14,8 +14,11 @@
 #include "client/service/API.h"
 #include "platform/Environment.h"
 #include "platform/HeadlessMainQueue.h"
+#include "platform/phone/PhoneNumbers.h"
 
 #include <CLI/CLI.hpp>
+
+#include <cstdlib>
 
 namespace kelpa::cli {
 
@@ -24,6 +27,7 @@ struct GlobalOptions {
     bool json = false;
     bool verbose = false;
     std::string service;
+    std::string region;
 };
 
 // Diagnostic lines go to the error stream only with --verbose; the previous sink comes back
@@ -57,6 +61,9 @@ int Application::run(const std::vector<std::string>& arguments, Console& console
     app.add_flag("--json", global.json, "Print one JSON document instead of text");
     app.add_flag("-v,--verbose", global.verbose, "Write diagnostic lines to standard error");
     app.add_option("--service", global.service, "Service base URL (also KELPA_SERVICE_URL)");
+    app.add_option("--region", global.region,
+                   "Home region of phone numbers written without a country code, such as DE (also KELPA_REGION; "
+                   "default: the locale's country, else DE)");
     app.require_subcommand(1);
     // Global options may also follow the command: "kelpactl groups --json".
     app.fallthrough();
@@ -85,7 +92,14 @@ int Application::run(const std::vector<std::string>& arguments, Console& console
     }
     if (!chosen.start) return usageError(console, "a command is required");
 
+    std::string regionError;
+    const char* regionVariable = std::getenv("KELPA_REGION");
+    const auto region = platform::PhoneNumbers::homeRegion(
+        !global.region.empty() ? global.region : regionVariable ? regionVariable : "", regionError);
+    if (!region) return usageError(console, regionError);
+
     auto env = platform::Environment::current();
+    env->phoneRegion = *region;
     auto queue = std::dynamic_pointer_cast<platform::HeadlessMainQueue>(env->mainQueue);
     if (!queue) {
         console.error("kelpactl needs the headless main queue");

@@ -11,8 +11,6 @@
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
-#include <random>
-
 namespace kelpa::cli {
 
 namespace {
@@ -24,13 +22,15 @@ struct PhoneOptions {
 platform::Preferences& preferences() { return *platform::Environment::current()->preferences; }
 
 void sendCode(Run& run, const std::string& typedNumber) {
-    std::random_device device;
-    const auto code = std::to_string(std::uniform_int_distribution<int>(1000, 9999)(device));
     const auto number = Functions::getFormattedPhoneNumberFromPhoneNumber(typedNumber);
-    // Only the latest code counts, whatever becomes of the message.
-    preferences().set(PhoneCommands::kCodeKey, code);
-    preferences().set(PhoneCommands::kNumberKey, number);
-    API::sendSMS(code, number, [&run, number](std::int32_t result) {
+    if (!number) {
+        return run.fail(fmt::format("\"{}\" is not a phone number: write it as you dial it, or with its country code",
+                                    typedNumber));
+    }
+    // The code is the service's; what this installation keeps is the number it went to, so
+    // that "phone verify" saves that number.
+    preferences().set(PhoneCommands::kNumberKey, *number);
+    API::sendSMS("", *number, [&run, number = *number](std::int32_t result) {
         if (result != 0) return run.fail(fmt::format("sending the code failed (code {})", result));
         run.succeed({{"ok", true}, {"phoneNumber", number}},
                     fmt::format("code sent to {}: run kelpactl phone verify CODE", number));
@@ -38,12 +38,11 @@ void sendCode(Run& run, const std::string& typedNumber) {
 }
 
 void verify(Run& run, const std::shared_ptr<User>& user, const std::string& typed) {
-    const auto code = preferences().string(PhoneCommands::kCodeKey);
     const auto number = preferences().string(PhoneCommands::kNumberKey);
-    if (!code || !number || *code != typed) return run.fail("code is not equal to code");
+    if (!number) return run.fail("no code was sent: run kelpactl phone send NUMBER first");
     user->updatePhoneNumber(*number, typed, [&run, number = *number](std::int32_t result, Info info) {
+        if (result == 1 && info == User::kWrongCodeInfo) return run.fail("code is not equal to code");
         if (result != 0) return run.failStatus(result, info, "saving the phone number failed");
-        preferences().remove(PhoneCommands::kCodeKey);
         preferences().remove(PhoneCommands::kNumberKey);
         run.succeed({{"ok", true}, {"phoneNumber", number}}, "phone number " + number + " verified");
     });

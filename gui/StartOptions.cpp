@@ -1,5 +1,7 @@
 #include "gui/StartOptions.h"
 
+#include "platform/phone/PhoneNumbers.h"
+
 #include <CLI/CLI.hpp>
 
 #include <cstdlib>
@@ -17,7 +19,7 @@ StartOptions::Lookup StartOptions::processEnvironment() {
 StartOutcome StartOptions::parse(const std::vector<std::string>& arguments, const Lookup& environment) {
     CLI::App app{"kelpa: see the people you travel with on a map", "kelpa"};
     StartOptions options;
-    std::string service, track, addressBook, screenshotDir, script;
+    std::string service, track, addressBook, screenshotDir, script, region;
     app.add_option("--service", service, "Service base URL (also KELPA_SERVICE_URL)");
     auto* trackOption = app.add_option("--track", track, "Replay positions from a GPX or NMEA file");
     app.add_option("--speed", options.speed, "Replay the track this many times as fast")
@@ -26,6 +28,9 @@ StartOutcome StartOptions::parse(const std::vector<std::string>& arguments, cons
     app.add_flag("--simulated-radio", options.simulatedRadio,
                  "Bluetooth LE between the processes of this machine instead of the adapter");
     app.add_option("--address-book", addressBook, "The address book as a vCard file (also KELPA_ADDRESS_BOOK)");
+    app.add_option("--region", region,
+                   "Home region of phone numbers written without a country code, such as DE (also KELPA_REGION; "
+                   "default: the locale's country, else DE)");
     app.add_flag("--self-test", options.selfTest, "Load every screen once and exit non-zero on any QML error or warning");
     app.add_option("--screenshot-dir", screenshotDir, "Where the self-test and the automation hook save screenshots");
     app.add_flag("--automation", options.automation, "Test hook: read commands from standard input, one a line");
@@ -41,6 +46,11 @@ StartOutcome StartOptions::parse(const std::vector<std::string>& arguments, cons
         return {std::nullopt, std::string(error.what()) + "\nRun with --help for more information.", 2};
     }
 
+    if (region.empty()) region = environment("KELPA_REGION").value_or("");
+    std::string regionError;
+    const auto homeRegion = platform::PhoneNumbers::homeRegion(region, regionError);
+    if (!homeRegion) return {std::nullopt, regionError + "\nRun with --help for more information.", 2};
+    options.phoneRegion = *homeRegion;
     if (!service.empty()) options.serviceURL = service;
     if (!track.empty()) options.track = track;
     if (!addressBook.empty()) options.addressBook = addressBook;

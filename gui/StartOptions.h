@@ -24,6 +24,9 @@ public:
     bool simulatedRadio = false;
     // --address-book FILE, else KELPA_ADDRESS_BOOK: a vCard file.
     std::optional<std::filesystem::path> addressBook;
+    // --region, else KELPA_REGION, else the locale's country, else DE: the home region of
+    // phone numbers written without a country code.
+    std::string phoneRegion;
     // KELPA_TILE_URL (empty: no tiles), KELPA_GEOCODER_URL, KELPA_ROUTING_URL, and
     // KELPA_DIRECTIONS_URL: the page a waypoint's directions open in the browser.
     std::optional<std::string> tileURL;

@@ -62,6 +62,9 @@ public:
     std::filesystem::path documentsDirectory;
     // The maps application's directions page; a link adds "?daddr=latitude,longitude".
     std::string mapsDirectionsURL = "https://www.openstreetmap.org/directions";
+    // The home region that phone numbers without a country code are read in (two letters,
+    // "DE"); empty for the one the locale gives.
+    std::string phoneRegion;
     LogSink logSink;
 
     // The environment in force; a default one (real clock, real network, files under the

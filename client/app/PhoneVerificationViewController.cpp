@@ -6,7 +6,7 @@
 #include "client/service/API.h"
 #include "platform/Log.h"
 
-#include <random>
+#include <algorithm>
 
 namespace kelpa {
 
@@ -42,21 +42,26 @@ void PhoneVerificationViewController::loadView() {
 
 void PhoneVerificationViewController::touchesBegan() { view()->endEditing(true); }
 
-std::string PhoneVerificationViewController::makeCode() {
-    static std::random_device device;
-    const std::uint32_t random = device();
-    return std::to_string(static_cast<int>(random % 9000 + 1000));
+std::optional<std::string> PhoneVerificationViewController::typedNumber() {
+    auto number = Functions::getFormattedPhoneNumberFromPhoneNumber(phoneNumber->text());
+    if (!number) {
+        ScreenSupport::presentOK(*this, "Phone number",
+                                 "\"" + phoneNumber->text() +
+                                     "\" is not a phone number. Type it as you dial it, or with its country code "
+                                     "(+44 20 7946 0018).");
+    }
+    return number;
 }
 
 void PhoneVerificationViewController::sendVerificationCode() {
     view()->endEditing(true);
     if (phoneNumber->text().empty()) return;
+    const auto target = typedNumber();
+    if (!target) return;
     sentCodeLoader->setHidden(false);
-    code = makeCode();
-    log(*code);
-    const std::string target = Functions::getFormattedPhoneNumberFromPhoneNumber(phoneNumber->text());
     auto self = std::static_pointer_cast<PhoneVerificationViewController>(shared_from_this());
-    API::sendSMS(*code, target, [self](std::int32_t result) {
+    // The service makes the code and texts it; the body the request carries is not read.
+    API::sendSMS("", *target, [self](std::int32_t result) {
         self->sentCodeLoader->setHidden(true);
         if (result == 0) {
             self->verifyButton->setEnabled(true);
@@ -70,30 +75,34 @@ void PhoneVerificationViewController::sendVerificationCode() {
 void PhoneVerificationViewController::verify() {
     verifyLoader->setHidden(false);
     view()->endEditing(true);
-    if (!code || verificationCode->text() != *code) {
+    const auto& typed = verificationCode->text();
+    // Four digits or it cannot be the code; the service is asked only about a code that could be.
+    const bool fourDigits =
+        typed.size() == 4 && std::all_of(typed.begin(), typed.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (!fourDigits) {
         verifyLoader->setHidden(true);
         ScreenSupport::presentOK(*this, "Failed", "code is not equal to code");
         return;
     }
-    log(phoneNumber->text());
     auto me = User::getCurrentUser();
-    if (!me) {
+    const auto number = typedNumber();
+    if (!me || !number) {
         verifyLoader->setHidden(true);
         return;
     }
+    log(phoneNumber->text());
     auto self = std::static_pointer_cast<PhoneVerificationViewController>(shared_from_this());
-    // The service saves the number only with the code it texted there.
-    me->updatePhoneNumber(Functions::getFormattedPhoneNumberFromPhoneNumber(phoneNumber->text()), *code,
-                          [self](std::int32_t result, Info info) {
-                              self->verifyLoader->setHidden(true);
-                              if (result == 0) {
-                                  if (auto next = ScreenSupport::mainScreen("ProfileSetupViewController")) {
-                                      self->presentViewController(next, false);
-                                  }
-                              } else if (result == 1) {
-                                  ScreenSupport::presentOK(*self, "Failed", info.value_or(""));
-                              }
-                          });
+    me->updatePhoneNumber(*number, typed, [self](std::int32_t result, Info info) {
+        self->verifyLoader->setHidden(true);
+        if (result == 0) {
+            if (auto next = ScreenSupport::mainScreen("ProfileSetupViewController")) {
+                self->presentViewController(next, false);
+            }
+        } else if (result == 1) {
+            const bool wrongCode = info == User::kWrongCodeInfo;
+            ScreenSupport::presentOK(*self, "Failed", wrongCode ? "code is not equal to code" : info.value_or(""));
+        }
+    });
 }
 
 }  // namespace kelpa

@@ -12,8 +12,8 @@
 
 namespace kelpa {
 
-// Proves the user holds a phone number: a four-digit code goes out by text message and must
-// be typed back before the number is saved to the account.
+// Proves the user holds a phone number: the service texts a four-digit code of its own making
+// to the number, and saves the number once that code is typed back.
 class PhoneVerificationViewController : public platform::ui::ViewController {
 public:
     const char* className() const override { return "PhoneVerificationViewController"; }
@@ -23,17 +23,16 @@ public:
     void sendVerificationCode();
     void verify();
 
-    // A new code: four decimal digits, 1000 to 9999.
-    static std::string makeCode();
-
     std::shared_ptr<platform::ui::TextField> phoneNumber;
     std::shared_ptr<platform::ui::ActivityIndicatorView> sentCodeLoader;
     std::shared_ptr<platform::ui::Button> sendButton;
     std::shared_ptr<platform::ui::TextField> verificationCode;
     std::shared_ptr<platform::ui::Button> verifyButton;
     std::shared_ptr<platform::ui::ActivityIndicatorView> verifyLoader;
-    // The code the user must type; it never leaves the device except in the text message.
-    std::optional<std::string> code;
+
+private:
+    // The field's number in international form; says so when it is not a number, and gives none.
+    std::optional<std::string> typedNumber();
 };
 
 }  // namespace kelpa

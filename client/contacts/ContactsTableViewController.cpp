@@ -55,9 +55,10 @@ void ContactsTableViewController::initializeAdressbook() {
                 std::vector<std::string> numbers;
                 for (const auto& person : book->copyArrayOfAllPeople()) {
                     for (const auto& value : person.phoneNumbers) {
+                        // An entry that does not read as a number would match nobody, or somebody else.
                         auto number = Functions::getFormattedPhoneNumberFromPhoneNumber(value);
-                        if (ownNumber && number == *ownNumber) continue;
-                        numbers.push_back(std::move(number));
+                        if (!number || (ownNumber && *number == *ownNumber)) continue;
+                        numbers.push_back(std::move(*number));
                     }
                 }
                 return numbers;

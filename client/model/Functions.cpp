@@ -4,6 +4,7 @@
 #include "client/model/Utf8.h"
 #include "platform/Environment.h"
 #include "platform/Preferences.h"
+#include "platform/phone/PhoneNumbers.h"
 
 #include <openssl/rand.h>
 #include <openssl/sha.h>
@@ -50,12 +51,6 @@ bool isDecimalDigit(char32_t c) {
     if (c >= 0x1D7CE && c <= 0x1D7FF) return true;  // mathematical digits
     return std::any_of(std::begin(kDigitZeros), std::end(kDigitZeros), [c](char32_t zero) { return c >= zero && c < zero + 10; });
 }
-
-// Horizontal white space: tab and the space separators; line breaks are not included.
-bool isHorizontalSpace(char32_t c) {
-    return c == U'\t' || c == U' ' || c == 0x00A0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F ||
-           c == 0x205F || c == 0x3000;
-}
 }  // namespace
 
 std::string Functions::getUUID() {
@@ -84,21 +79,9 @@ bool Functions::isNumeric(std::string_view text) {
     return true;
 }
 
-std::string Functions::getFormattedPhoneNumberFromPhoneNumber(std::string_view phoneNumber) {
-    std::string number;
-    if (phoneNumber.starts_with("+49") || phoneNumber.empty()) {
-        number = phoneNumber;
-    } else {
-        size_t offset = 0;
-        Utf8::next(phoneNumber, offset);  // the first character, whatever it is, makes way
-        number = "+49" + std::string(phoneNumber.substr(offset));
-    }
-    std::string result;
-    for (size_t offset = 0; offset < number.size();) {
-        const auto cp = Utf8::next(number, offset);
-        if (!isHorizontalSpace(cp.value)) result += cp.bytes;
-    }
-    return result;
+std::optional<std::string> Functions::getFormattedPhoneNumberFromPhoneNumber(std::string_view phoneNumber) {
+    const auto& region = platform::Environment::current()->phoneRegion;
+    return platform::PhoneNumbers::e164(phoneNumber, region.empty() ? platform::PhoneNumbers::defaultRegion() : region);
 }
 
 std::string Functions::getArrayAsCommaSeperatedList(const std::vector<std::string>& values) {

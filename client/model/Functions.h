@@ -2,6 +2,7 @@
 
 #include "client/service/DateFormat.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,9 +21,10 @@ public:
     static std::string getHashedStringFromString(std::string_view text);
     // True when every character is a decimal digit of any script; an empty text is numeric.
     static bool isNumeric(std::string_view text);
-    // "+49" in place of the first character unless the text starts with "+49", then every
-    // horizontal whitespace character removed.
-    static std::string getFormattedPhoneNumberFromPhoneNumber(std::string_view phoneNumber);
+    // The number in international E.164 form ("+491512345678"): a national number is read in
+    // the environment's home region, a number with its own country code keeps it. None when
+    // the text does not read as a phone number.
+    static std::optional<std::string> getFormattedPhoneNumberFromPhoneNumber(std::string_view phoneNumber);
     static std::string getArrayAsCommaSeperatedList(const std::vector<std::string>& values);
     // The date and time as shown to the user, in local time.
     static std::string getStringFromDate(Date date);

@@ -49,6 +49,8 @@ public:
     // Sends the code typed by the person with the number (field "code"): the service saves only
     // a number whose texted code comes back. The overload without it is refused by the service.
     void updatePhoneNumber(const std::string& phoneNumber, const std::string& code, StatusHandler handler);
+    // The service's refusal of a code that is not the one it texted to the number.
+    static constexpr const char* kWrongCodeInfo = "The code is not the one sent to this number";
     void updateRegistrationCompleted(bool completed, StatusHandler handler);
     void getContactsUsingKelpaFromOwnAdressbook(const std::string& numbers, ListHandler<User> handler);
     void getMessagesWithUser(std::shared_ptr<User> user, ListHandler<Message> andCompletitionHandler);

@@ -32,16 +32,17 @@ Step allUsers(ActionContext& c) {
     return Step::reply(std::move(list));
 }
 
-// The client's own code text is all the body may be; the message itself is the service's.
 std::string verificationCode(const Request& r, const std::string& field) {
     const auto code = VerificationCode::parse(r.text(field, 320));
     if (!code) throw Refusal("Field " + field + " must be the four-digit code");
     return *code;
 }
 
+// The code is the service's own: one the client chose would prove nothing, since anyone could
+// claim anyone's number with it. The request's body is not read (older clients send their
+// own digits there).
 Step sendSms(ActionContext& c) {
     const auto me = c.signedInUser();
-    const auto code = verificationCode(c.request(), "body");
     const auto target = phone(c.request(), "target");
     const auto& limits = c.services().limits;
     const auto hourAgo = c.now() - 3600;
@@ -50,6 +51,7 @@ Step sendSms(ActionContext& c) {
         throw Refusal("Too many text messages, try again later");
     c.countPerAddress(c.services().smsByAddress, "Too many text messages, try again later");
     const auto attempt = c.store().logSms(me, target, c.now());
+    const auto code = VerificationCode::make();
     // Only the latest code texted to a number counts.
     c.store().savePhoneCode(me, target, VerificationCode::hash(c.services().deviceKeys, me, target, code), c.now());
     return Step::offload([me, target, code, attempt, &sms = c.services().sms] {

@@ -1,21 +1,21 @@
 #include "server/phone/PhoneNumber.h"
 
+#include <phonenumbers/phonenumberutil.h>
+
 namespace kelpa::server {
 
 std::optional<std::string> PhoneNumber::parse(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    if (text.empty() || text.size() > kMaxLength) return std::nullopt;
-    int digits = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c >= '0' && c <= '9')
-            ++digits;
-        else if (!(c == '+' && i == 0) && c != ' ' && c != '-' && c != '(' && c != ')' && c != '/')
-            return std::nullopt;
-    }
-    if (digits < 3) return std::nullopt;
-    return std::string(text);
+    using i18n::phonenumbers::PhoneNumberUtil;
+    if (text.size() > kMaxLength) return std::nullopt;
+    const auto& util = *PhoneNumberUtil::GetInstance();
+    i18n::phonenumbers::PhoneNumber number;
+    // "ZZ": no home region, so only numbers written with their country code are read.
+    if (util.Parse(std::string(text), "ZZ", &number) != PhoneNumberUtil::NO_PARSING_ERROR) return std::nullopt;
+    if (number.has_extension() || util.IsPossibleNumberWithReason(number) != PhoneNumberUtil::IS_POSSIBLE)
+        return std::nullopt;
+    std::string e164;
+    util.Format(number, PhoneNumberUtil::E164, &e164);
+    return e164;
 }
 
 }  // namespace kelpa::server

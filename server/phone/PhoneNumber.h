@@ -6,8 +6,9 @@
 
 namespace kelpa::server {
 
-// Phone numbers as the client writes them: an international prefix, digits, and the
-// separators people type. Compared exactly as sent, after trimming.
+// Phone numbers are kept and compared in E.164 form ("+491512345678"). Clients send that
+// form; older ones sent "+49" followed by the digits and separators as typed, which reads
+// the same. A number without its country code cannot be placed and is refused.
 class PhoneNumber {
 public:
     static constexpr std::size_t kMaxLength = 32;

@@ -11,6 +11,8 @@ std::optional<std::string> VerificationCode::parse(std::string_view text) {
     return std::string(text);
 }
 
+std::string VerificationCode::make() { return std::to_string(1000 + randombytes_uniform(9000)); }
+
 std::string VerificationCode::message(const std::string& code) {
     return "Your Kelpa verification code is " + code + ". It is valid for 15 minutes.";
 }

@@ -9,11 +9,12 @@
 
 namespace kelpa::server {
 
-// The four-digit code that proves a phone number: the client makes it, the service texts it
-// in a message of its own wording and keeps only a keyed hash of it, bound to the user and
-// the number it was sent to.
+// The four-digit code that proves a phone number: the service makes it, texts it and keeps
+// only a keyed hash of it, bound to the user and the number it was sent to.
 class VerificationCode {
 public:
+    // A new code, uniformly from 1000 to 9999.
+    static std::string make();
     // The code's digits, or none for anything but exactly four ASCII digits.
     static std::optional<std::string> parse(std::string_view text);
     // The whole text message carrying the code.

@@ -1,13 +1,52 @@
 #include "server/store/Migrations.h"
 
+#include "server/phone/PhoneNumber.h"
+
+#include <algorithm>
 #include <string>
 #include <vector>
 
 namespace kelpa::server {
 namespace {
 
+// Users and groups draw their identifiers from one counter from here on, so an identifier
+// names one or the other, never both (a phone advertising user 7 is never read as group 7).
+// The counter starts above every identifier given so far; existing rows keep theirs.
+void seedObjectIds(Database& db) {
+    const auto highest = db.query("SELECT MAX(m) FROM (SELECT COALESCE(MAX(id), 0) AS m FROM users "
+                                  "UNION ALL SELECT COALESCE(MAX(id), 0) FROM travel_groups) AS known",
+                                  {})
+                             .at(0)
+                             .integer(0);
+    if (db.dialect() == "postgresql") {
+        db.query("SELECT setval(pg_get_serial_sequence('object_ids', 'id'), GREATEST($1::BIGINT, 1), $1::BIGINT > 0)",
+                 {highest});
+    } else if (highest > 0) {
+        // AUTOINCREMENT never goes below an identifier it has seen, even once the row is gone.
+        db.execute("INSERT INTO object_ids (id) VALUES ($1)", {highest});
+        db.execute("DELETE FROM object_ids", {});
+    }
+}
+
+// Numbers are compared in E.164 form from now on; the ones saved before keep their owner's
+// digits in that form. A stored number that does not read as one is left as it was.
+void phoneNumbersToE164(Database& db) {
+    for (const auto& row : db.query("SELECT id, phone_number FROM users WHERE phone_number <> ''", {})) {
+        const auto number = PhoneNumber::parse(row.text(1));
+        if (number && *number != row.text(1))
+            db.execute("UPDATE users SET phone_number = $2 WHERE id = $1", {row.integer(0), *number});
+    }
+}
+
+// A version's schema change, and what it does to the rows once the schema is there.
+struct Version {
+    Version(const char* sql, void (*after)(Database&) = nullptr) : sql(sql), after(after) {}
+    std::string sql;
+    void (*after)(Database&);
+};
+
 // {ID}, {BIG} and {REAL} stand for the engine's spelling of those column types.
-const std::vector<std::string> kVersions = {
+const std::vector<Version> kVersions = {
     R"SQL(
 CREATE TABLE settings (name TEXT PRIMARY KEY, value TEXT NOT NULL);
 CREATE TABLE users (
@@ -131,6 +170,11 @@ CREATE TABLE failures (
 CREATE INDEX failures_key ON failures (key, at);
 CREATE INDEX failures_at ON failures (at);
 )SQL",
+    {R"SQL(
+CREATE TABLE object_ids (id {ID});
+)SQL",
+     seedObjectIds},
+    {"", phoneNumbersToE164},
 };
 
 std::string forDialect(std::string sql, std::string_view dialect) {
@@ -150,14 +194,18 @@ std::string forDialect(std::string sql, std::string_view dialect) {
 
 int Migrations::latestVersion() { return static_cast<int>(kVersions.size()); }
 
-void Migrations::apply(Database& db) {
+void Migrations::apply(Database& db) { apply(db, latestVersion()); }
+
+void Migrations::apply(Database& db, int version) {
     db.begin();
     try {
         db.lockForMigrations();
         db.execScript("CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY)");
         const auto rows = db.query("SELECT COALESCE(MAX(version), 0) FROM schema_migrations", {});
-        for (int v = static_cast<int>(rows.at(0).integer(0)); v < latestVersion(); ++v) {
-            db.execScript(forDialect(kVersions[static_cast<std::size_t>(v)], db.dialect()));
+        for (int v = static_cast<int>(rows.at(0).integer(0)); v < std::min(version, latestVersion()); ++v) {
+            const auto& version = kVersions[static_cast<std::size_t>(v)];
+            if (!version.sql.empty()) db.execScript(forDialect(version.sql, db.dialect()));
+            if (version.after) version.after(db);
             db.query("INSERT INTO schema_migrations (version) VALUES ($1)",
                      {static_cast<std::int64_t>(v + 1)});
         }

@@ -9,6 +9,8 @@ namespace kelpa::server {
 class Migrations {
 public:
     static void apply(Database& db);
+    // Brings the database to `version` only (for tests of what a later version does to rows).
+    static void apply(Database& db, int version);
     static int latestVersion();
 };
 

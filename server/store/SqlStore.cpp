@@ -55,9 +55,9 @@ std::optional<std::int64_t> SqlStore::createEmailUser(const std::string& email,
                                                       const std::string& passwordHash,
                                                       const std::string& displayName, I now) {
     const auto rows = db_.query(
-        "INSERT INTO users (display_name, email, password_hash, created) VALUES ($1, $2, $3, $4) "
+        "INSERT INTO users (id, display_name, email, password_hash, created) VALUES ($1, $2, $3, $4, $5) "
         "ON CONFLICT DO NOTHING RETURNING id",
-        {displayName, email, passwordHash, now});
+        {newObjectId(), displayName, email, passwordHash, now});
     if (rows.empty()) return std::nullopt;
     return rows[0].integer(0);
 }
@@ -72,11 +72,18 @@ std::optional<std::int64_t> SqlStore::userBySocial(int type, const std::string& 
 std::optional<std::int64_t> SqlStore::createSocialUser(int type, const std::string& socialId,
                                                        const std::string& displayName, I now) {
     const auto rows = db_.query(
-        "INSERT INTO users (display_name, social_type, social_id, created) VALUES ($1, $2, $3, $4) "
+        "INSERT INTO users (id, display_name, social_type, social_id, created) VALUES ($1, $2, $3, $4, $5) "
         "ON CONFLICT DO NOTHING RETURNING id",
-        {displayName, I{type}, socialId, now});
+        {newObjectId(), displayName, I{type}, socialId, now});
     if (rows.empty()) return std::nullopt;
     return rows[0].integer(0);
+}
+
+std::int64_t SqlStore::newObjectId() {
+    const auto id = db_.query("INSERT INTO object_ids DEFAULT VALUES RETURNING id", {}).at(0).integer(0);
+    // The counter remembers the identifier; the row is not needed.
+    db_.execute("DELETE FROM object_ids WHERE id = $1", {id});
+    return id;
 }
 
 std::optional<UserRow> SqlStore::user(I id) {

@@ -93,6 +93,8 @@ public:
     std::string setting(const std::string& name, const std::string& valueIfAbsent) override;
 
 private:
+    // The next identifier for a user or a group: one counter for both, so they never coincide.
+    std::int64_t newObjectId();
     std::vector<std::int64_t> ids(std::string_view sql, const std::vector<SqlParam>& params);
     std::vector<UserRow> userList(std::string_view sql, const std::vector<SqlParam>& params);
 

@@ -56,9 +56,9 @@ bool SqlStore::wordsInUse(const std::string& one, const std::string& two, I now)
 
 std::int64_t SqlStore::createGroup(const GroupRow& g) {
     return db_
-        .query("INSERT INTO travel_groups (description, created, group_type, start_time, end_time, "
-               "word_one, word_two) VALUES ($1, $2, $3, $4, $5, $6, $7) RETURNING id",
-               {g.description, g.created, I{g.groupType}, g.startTime, g.endTime, g.wordOne,
+        .query("INSERT INTO travel_groups (id, description, created, group_type, start_time, end_time, "
+               "word_one, word_two) VALUES ($1, $2, $3, $4, $5, $6, $7, $8) RETURNING id",
+               {newObjectId(), g.description, g.created, I{g.groupType}, g.startTime, g.endTime, g.wordOne,
                 g.wordTwo})
         .at(0)
         .integer(0);

@@ -2,6 +2,7 @@
 #include "KelpactlFixture.h"
 
 #include "cli/PhoneCommands.h"
+#include "client/model/User.h"
 
 #include <map>
 
@@ -180,33 +181,52 @@ TEST(KelpactlOutput, FailuresPrintTheServicesTextAndExitNonZero) {
     }
 }
 
-TEST_F(Kelpactl, PhoneVerificationSavesTheNumberOnlyForTheLatestCode) {
+TEST_F(Kelpactl, PhoneVerificationSendsTheTypedCodeForTheNumberTheServiceTexted) {
     signedIn("7");
-    t.http().queueJSONForAction(110, kOk);
-    ASSERT_EQ(run({"phone", "send", "0170 1234"}).code, 0);
-    auto sent = t.http().formsForAction(110);
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(field(sent[0], "target"), "+491701234");
-    const auto code = t.env().preferences->string(cli::PhoneCommands::kCodeKey);
-    ASSERT_TRUE(code);
-    EXPECT_EQ(field(sent[0], "body"), *code);
-    EXPECT_EQ(code->size(), 4u);
+    auto unreadable = run({"phone", "send", "12"});
+    EXPECT_EQ(unreadable.code, 1);
+    EXPECT_NE(unreadable.err.find("\"12\" is not a phone number"), std::string::npos) << unreadable.err;
+    EXPECT_EQ(requestsFor(110), 0u);
 
     signedIn("7");
-    auto wrong = run({"phone", "verify", *code == "1000" ? "1001" : "1000"});
+    auto early = run({"phone", "verify", "4711"});
+    EXPECT_EQ(early.code, 1);
+    EXPECT_EQ(early.err, "no code was sent: run kelpactl phone send NUMBER first\n");
+
+    signedIn("7");
+    t.http().queueJSONForAction(110, kOk);
+    ASSERT_EQ(run({"phone", "send", "+44 20 7946 0018"}).code, 0);
+    auto sent = t.http().formsForAction(110);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(field(sent[0], "target"), "+442079460018");
+    EXPECT_EQ(field(sent[0], "body"), "");  // the code is the service's own
+
+    signedIn("7");
+    t.http().queueJSONForAction(112, json{{"code", 1}, {"info", User::kWrongCodeInfo}});
+    auto wrong = run({"phone", "verify", "1000"});
     EXPECT_EQ(wrong.code, 1);
     EXPECT_EQ(wrong.err, "code is not equal to code\n");
-    EXPECT_EQ(requestsFor(112), 0u);
 
     signedIn("7");
     t.http().queueJSONForAction(112, kOk);
-    auto right = run({"phone", "verify", *code});
+    auto right = run({"phone", "verify", "4711"});
     EXPECT_EQ(right.code, 0) << right.err;
     auto saved = t.http().formsForAction(112);
-    ASSERT_EQ(saved.size(), 1u);
-    EXPECT_EQ(field(saved[0], "phoneNumber"), "+491701234");
-    EXPECT_EQ(field(saved[0], "code"), *code);  // the service checks it against the code it texted
-    EXPECT_EQ(t.env().preferences->string(cli::PhoneCommands::kCodeKey), std::nullopt);
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(field(saved[1], "phoneNumber"), "+442079460018");
+    EXPECT_EQ(field(saved[1], "code"), "4711");
+    EXPECT_EQ(t.env().preferences->string(cli::PhoneCommands::kNumberKey), std::nullopt);
+}
+
+TEST_F(Kelpactl, ANationalNumberIsReadInTheHomeRegion) {
+    for (const auto& [region, e164] : std::vector<std::pair<std::string, std::string>>{
+             {"US", "+19055551234"}, {"DE", "+499055551234"}}) {
+        SCOPED_TRACE(region);
+        signedIn("7");
+        t.http().queueJSONForAction(110, kOk);
+        ASSERT_EQ(run({"--region", region, "phone", "send", "905-555-1234"}).code, 0);
+        EXPECT_EQ(field(t.http().formsForAction(110).back(), "target"), e164);
+    }
 }
 
 }  // namespace

@@ -41,6 +41,7 @@ TEST_F(Kelpactl, InvalidArgumentsAreUsageErrorsWithoutAnyRequest) {
         {{"share", track, "--duration", "soon"}, "--duration"},
         {{"chat", "5", "--send", ""}, "--send"},
         {{"phone", "send", " "}, "number"},
+        {{"--region", "XX", "phone", "send", "0170 1234567"}, "unknown region \"XX\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.arguments));

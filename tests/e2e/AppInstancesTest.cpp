@@ -2,6 +2,7 @@
 // loopback and one simulated radio: one goes through the whole onboarding and leads a group it
 // advertises; the other signs in, finds the group nearby and asks to join; the leader accepts.
 #include "HeadlessApp.h"
+#include "SmsOutbox.h"
 
 #include "client/app/TabPlaceholderViewController.h"
 #include "client/bluetooth/MasterViewController.h"
@@ -19,27 +20,12 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <regex>
 
 namespace kelpa::e2e {
 namespace {
 
 using nlohmann::json;
 using namespace std::chrono_literals;
-
-// The code in the last text message to a number, from the service's outbox.
-std::optional<std::string> lastTextTo(const std::string& outbox, const std::string& number) {
-    std::ifstream in(outbox);
-    std::optional<std::string> body;
-    for (std::string line; std::getline(in, line);) {
-        auto message = json::parse(line, nullptr, false);
-        if (message.is_object() && message.value("to", "") == number) body = message.value("body", "");
-    }
-    std::smatch code;
-    if (!body || !std::regex_search(*body, code, std::regex(R"(\b\d{4}\b)"))) return std::nullopt;
-    return code.str();
-}
 
 // A phone nearby that scans for groups and asks to join the first one it hears.
 class GroupScanner : public platform::CentralManagerDelegate, public std::enable_shared_from_this<GroupScanner> {
@@ -108,7 +94,7 @@ TEST_P(AppInstances, OnboardingThenAJoinRequestOverBluetoothAcceptedByTheLeader)
         ann->driver().tap("sendVerificationCode");
     });
     ASSERT_TRUE(HeadlessApp::runUntil(both, [&] { return ann->inside([&] { return ann->driver().isEnabled("verifyButton"); }); }));
-    const auto code = lastTextTo(server->outboxPath(), "+491701111111");
+    const auto code = testing::SmsOutbox::lastCodeTo(server->outboxPath(), "+491701111111");
     ASSERT_TRUE(code);
     ann->inside([&] {
         ann->driver().type("verificationCode", *code);
@@ -151,7 +137,7 @@ TEST_P(AppInstances, OnboardingThenAJoinRequestOverBluetoothAcceptedByTheLeader)
                              [](std::int32_t) {});
     });
     ASSERT_TRUE(HeadlessApp::runUntil(both, [&] { return bob->inside([] { return User::getCurrentUser() != nullptr; }); }));
-    ASSERT_TRUE(bob->verifyPhoneAndCompleteRegistration("+491702222222"));
+    ASSERT_TRUE(bob->verifyPhoneAndCompleteRegistration("+491702222222", server->outboxPath()));
     bob->inside([] {
         User::setCurrentUser(nullptr);
         KelpaDefaults::removeUserID();

@@ -42,7 +42,7 @@ protected:
                                  [&](std::int32_t) { done = true; });
         });
         ASSERT_TRUE(HeadlessApp::runUntil({&who}, [&] { return done; }));
-        ASSERT_TRUE(who.verifyPhoneAndCompleteRegistration(number));
+        ASSERT_TRUE(who.verifyPhoneAndCompleteRegistration(number, server->outboxPath()));
         who.inside([] { User::setCurrentUser(nullptr); });
     }
     static std::string front(HeadlessApp& who) { return who.inside([&] { return who.driver().frontmostClass(); }); }

@@ -1,5 +1,7 @@
 #include "HeadlessApp.h"
 
+#include "SmsOutbox.h"
+
 #include "client/model/Functions.h"
 #include "client/model/Group.h"
 #include "client/model/User.h"
@@ -84,7 +86,7 @@ bool HeadlessApp::logged(const std::string& line) const {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
-bool HeadlessApp::signUp(const std::string& name, const std::string& number) {
+bool HeadlessApp::signUp(const std::string& name, const std::string& number, const std::string& outbox) {
     bool registered = false;
     inside([&] {
         auto user = std::make_shared<User>();
@@ -94,22 +96,24 @@ bool HeadlessApp::signUp(const std::string& name, const std::string& number) {
     });
     if (!runUntil({this}, [&] { return registered; })) return false;
     if (!inside([] { return User::getCurrentUser() != nullptr; })) return false;
-    const bool verified = verifyPhoneAndCompleteRegistration(number);
+    const bool verified = verifyPhoneAndCompleteRegistration(number, outbox);
     inside([] { User::setCurrentUser(nullptr); });
     return verified;
 }
 
-bool HeadlessApp::verifyPhoneAndCompleteRegistration(const std::string& number) {
+bool HeadlessApp::verifyPhoneAndCompleteRegistration(const std::string& number, const std::string& outbox) {
+    std::optional<bool> sent;
+    inside([&] { API::sendSMS("", number, [&](std::int32_t code) { sent = code == 0; }); });
+    if (!runUntil({this}, [&] { return sent.has_value(); }) || !*sent) return false;
+    const auto code = testing::SmsOutbox::lastCodeTo(outbox, number);
+    if (!code) return false;
     std::optional<bool> done;
     inside([&] {
         auto me = User::getCurrentUser();
         if (!me) return void(done = false);
-        API::sendSMS("4711", number, [&, me](std::int32_t sent) {
-            if (sent != 0) return void(done = false);
-            me->updatePhoneNumber(number, "4711", [&, me](std::int32_t saved, Info) {
-                if (saved != 0) return void(done = false);
-                me->updateRegistrationCompleted(true, [&](std::int32_t completed, Info) { done = completed == 0; });
-            });
+        me->updatePhoneNumber(number, *code, [&, me](std::int32_t saved, Info) {
+            if (saved != 0) return void(done = false);
+            me->updateRegistrationCompleted(true, [&](std::int32_t completed, Info) { done = completed == 0; });
         });
     });
     return runUntil({this}, [&] { return done.has_value(); }) && *done;

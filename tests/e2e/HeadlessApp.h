@@ -51,12 +51,14 @@ public:
 
     // An account made through the service by e-mail, with a verified phone and the registration
     // completed, then forgotten again, so the next launch signs it in from the stored identifier
-    // and opens on the tabs. False when the service refused a step.
-    bool signUp(const std::string& name, const std::string& number);
+    // and opens on the tabs. False when the service refused a step. `outbox` is the service's
+    // file of text messages, where the verification code is read.
+    bool signUp(const std::string& name, const std::string& number, const std::string& outbox);
 
-    // For the signed-in user: a code texted to the number and sent back, then the registration
-    // completed, as the onboarding screens do. False when the service refused a step.
-    bool verifyPhoneAndCompleteRegistration(const std::string& number);
+    // For the signed-in user: the code the service texts to the number, read from its outbox
+    // and sent back, then the registration completed, as the onboarding screens do. False when
+    // the service refused a step.
+    bool verifyPhoneAndCompleteRegistration(const std::string& number, const std::string& outbox);
 
     // Creates a group of this travel mode, open from an hour ago for six hours, with these
     // users invited, led by the signed-in user; the record once created, none when refused.

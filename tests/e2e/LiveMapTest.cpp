@@ -56,8 +56,8 @@ protected:
     // Ann and Bob signed up, each app launched and showing the live map.
     void signUpAndOpen(HeadlessApp& ann, HeadlessApp& bob) {
         apps = {&ann, &bob};
-        ASSERT_TRUE(ann.signUp("Ann", "+491701110001"));
-        ASSERT_TRUE(bob.signUp("Bob", "+491701110002"));
+        ASSERT_TRUE(ann.signUp("Ann", "+491701110001", server->outboxPath()));
+        ASSERT_TRUE(bob.signUp("Bob", "+491701110002", server->outboxPath()));
         for (auto* who : apps) {
             who->launch();
             ASSERT_TRUE(HeadlessApp::runUntil(apps, [&] {

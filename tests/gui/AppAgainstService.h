@@ -4,6 +4,7 @@
 // to set the scene up: the fixture the app-level Qt tests share.
 #include "AppProcess.h"
 #include "QtApp.h"
+#include "SmsOutbox.h"
 #include "tests/e2e/KelpactlRun.h"
 #include "tests/server/ServerProcess.h"
 #include "tests/server/TestDatabase.h"
@@ -18,7 +19,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -47,16 +47,7 @@ protected:
     }
     // The latest verification code the service texted to a number ending in these digits.
     std::string lastCodeTo(const std::string& digits) {
-        std::ifstream in(service.outboxPath());
-        std::string code;
-        for (std::string line; std::getline(in, line);) {
-            auto message = nlohmann::json::parse(line, nullptr, false);
-            if (!message.is_object() || message.value("to", "").find(digits) == std::string::npos) continue;
-            std::smatch m;
-            const std::string body = message.value("body", "");
-            if (std::regex_search(body, m, std::regex(R"(\b\d{4}\b)"))) code = m.str();
-        }
-        return code;
+        return SmsOutbox::lastCodeTo(service.outboxPath(), digits).value_or("");
     }
     // A person signed up with kelpactl, with a verified phone and a completed profile; their
     // identifier. `digits` are the number's last digits as the service's texts show them.

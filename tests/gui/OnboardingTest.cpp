@@ -1,6 +1,7 @@
 #include "AppProcess.h"
 #include "LoopbackHttpServer.h"
 #include "QtApp.h"
+#include "SmsOutbox.h"
 #include "tests/server/ServerProcess.h"
 #include "tests/server/TestDatabase.h"
 
@@ -15,7 +16,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 
 namespace kelpa::testing {
 namespace {
@@ -73,16 +73,6 @@ protected:
         service.start();
     }
 
-    // The newest text message the service sent, as the phone would receive it.
-    nlohmann::json lastTextMessage() {
-        std::ifstream in(service.outboxPath());
-        std::string line, last;
-        while (std::getline(in, line)) {
-            if (!line.empty()) last = line;
-        }
-        return last.empty() ? nlohmann::json() : nlohmann::json::parse(last, nullptr, false);
-    }
-
     // Runs a command and expects it to succeed; the answer's value.
     std::string run(const std::string& line) {
         const auto answer = app.command(line);
@@ -127,6 +117,10 @@ TEST_F(OnboardingTest, ANewPersonRegistersVerifiesThePhoneSetsUpTheProfileAndRea
     run("settle");
     run("wait-tiles 20");
     screenshot("01-sign-in");
+    const auto heard = run("accessible");
+    for (const char* name : {"E-mail", "Password", "Sign in"}) {
+        EXPECT_NE(heard.find(std::string(" ; ") + name + " ; "), std::string::npos) << name << ": " << heard;
+    }
 
     run("click registration");
     run("wait-screen RegistrationViewController");
@@ -142,15 +136,26 @@ TEST_F(OnboardingTest, ANewPersonRegistersVerifiesThePhoneSetsUpTheProfileAndRea
     run("wait-screen PhoneVerificationViewController 30");
     screenshot("03-phone-verification");
     EXPECT_EQ(run("enabled verifyButton"), "no");
-    typeInto("phoneNumber", "0170 1234567");
+    // A number that is no phone number is not texted.
+    typeInto("phoneNumber", "12");
+    run("click sendVerificationCode");
+    run("wait-alert");
+    EXPECT_EQ(run("alert").rfind("Phone number | \"12\" is not a phone number.", 0), 0u) << run("alert");
+    run("choose OK");
+    EXPECT_FALSE(fs::exists(service.outboxPath()));
+    run("type phoneNumber 0170 1234567");
     run("click sendVerificationCode");
     run("wait-enabled verifyButton 30");
-    const auto message = lastTextMessage();
-    ASSERT_TRUE(message.is_object()) << "no text message went out";
-    std::smatch code;
-    const std::string body = message.value("body", "");
-    ASSERT_TRUE(std::regex_search(body, code, std::regex("[0-9]{4}"))) << body;
-    typeInto("verificationCode", code.str());
+    // The code is the service's own: it went to the number in international form.
+    const auto code = SmsOutbox::lastCodeTo(service.outboxPath(), "+491701234567");
+    ASSERT_TRUE(code) << "no text message went out";
+    // A wrong code is the service's to refuse; the screen says so in its own words.
+    typeInto("verificationCode", *code == "1000" ? "1001" : "1000");
+    run("click verifyButton");
+    run("wait-alert 30");
+    EXPECT_EQ(run("alert"), "Failed | code is not equal to code");
+    run("choose OK");
+    run("type verificationCode " + *code);
     screenshot("04-code-entered");
     run("click verifyButton");
 

@@ -20,7 +20,7 @@ StartOptions::Lookup environment(std::map<std::string, std::string> values) {
 TEST(StartOptionsTest, ReadsEveryOption) {
     auto outcome = StartOptions::parse({"--service", "http://127.0.0.1:9", "--track", "/t.gpx", "--speed", "4",
                                         "--simulated-radio", "--address-book", "/book.vcf", "--screenshot-dir", "/shots",
-                                        "--automation"},
+                                        "--automation", "--region", "gb"},
                                        environment({}));
     ASSERT_TRUE(outcome.options) << outcome.message;
     const auto& o = *outcome.options;
@@ -31,6 +31,7 @@ TEST(StartOptionsTest, ReadsEveryOption) {
     EXPECT_EQ(o.addressBook, std::filesystem::path("/book.vcf"));
     EXPECT_EQ(o.screenshotDir, std::filesystem::path("/shots"));
     EXPECT_TRUE(o.automation);
+    EXPECT_EQ(o.phoneRegion, "GB");
     EXPECT_FALSE(o.selfTest);
     EXPECT_FALSE(o.script);
 }
@@ -42,12 +43,13 @@ TEST(StartOptionsTest, WithoutOptionsTheEnvironmentDecides) {
         std::optional<std::string> geocoder;
         std::optional<std::filesystem::path> book;
         std::optional<std::string> directions = std::nullopt;
+        std::string region = "DE";  // the tests' locale, C, names no country
     };
     const Case cases[] = {
         {{}, std::nullopt, std::nullopt, std::nullopt},
         {{{"KELPA_TILE_URL", "http://t/{z}/{x}/{y}.png"}, {"KELPA_GEOCODER_URL", "http://g"},
-          {"KELPA_ADDRESS_BOOK", "/env.vcf"}, {"KELPA_DIRECTIONS_URL", "http://d/dir"}},
-         "http://t/{z}/{x}/{y}.png", "http://g", std::filesystem::path("/env.vcf"), "http://d/dir"},
+          {"KELPA_ADDRESS_BOOK", "/env.vcf"}, {"KELPA_DIRECTIONS_URL", "http://d/dir"}, {"KELPA_REGION", "at"}},
+         "http://t/{z}/{x}/{y}.png", "http://g", std::filesystem::path("/env.vcf"), "http://d/dir", "AT"},
         // An empty tile address means no tiles at all; empty others mean their defaults.
         {{{"KELPA_TILE_URL", ""}, {"KELPA_GEOCODER_URL", ""}, {"KELPA_ADDRESS_BOOK", ""}, {"KELPA_DIRECTIONS_URL", ""}},
          "", std::nullopt, std::nullopt},
@@ -59,14 +61,17 @@ TEST(StartOptionsTest, WithoutOptionsTheEnvironmentDecides) {
         EXPECT_EQ(outcome.options->geocoderURL, c.geocoder);
         EXPECT_EQ(outcome.options->addressBook, c.book);
         EXPECT_EQ(outcome.options->directionsURL, c.directions);
+        EXPECT_EQ(outcome.options->phoneRegion, c.region);
         EXPECT_FALSE(outcome.options->serviceURL);  // the client reads KELPA_SERVICE_URL itself
     }
 }
 
 TEST(StartOptionsTest, TheCommandLineWinsOverTheEnvironment) {
-    auto outcome = StartOptions::parse({"--address-book", "/cli.vcf"}, environment({{"KELPA_ADDRESS_BOOK", "/env.vcf"}}));
+    auto outcome = StartOptions::parse({"--address-book", "/cli.vcf", "--region", "US"},
+                                       environment({{"KELPA_ADDRESS_BOOK", "/env.vcf"}, {"KELPA_REGION", "GB"}}));
     ASSERT_TRUE(outcome.options);
     EXPECT_EQ(outcome.options->addressBook, std::filesystem::path("/cli.vcf"));
+    EXPECT_EQ(outcome.options->phoneRegion, "US");
 }
 
 TEST(StartOptionsTest, MistakesEndWithAMessage) {
@@ -80,6 +85,8 @@ TEST(StartOptionsTest, MistakesEndWithAMessage) {
         {{"--speed", "2"}, 2, "--track"},       // a speed needs a track
         {{"--track", "/t.gpx", "--speed", "0"}, 2, "--speed"},
         {{"--bogus"}, 2, "--bogus"},
+        {{"--region", "Germany"}, 2, "unknown region \"Germany\""},
+        {{"--region", "XX"}, 2, "two-letter country code"},
     };
     for (const auto& c : cases) {
         auto outcome = StartOptions::parse(c.arguments, environment({}));

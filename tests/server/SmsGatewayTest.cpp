@@ -89,13 +89,15 @@ TEST(SmsWebhookServer, DeliversCodesAndOnlyConfirmsNumbersThatWereSentOne) {
     Installation ann(server.port(), Installation::randomDeviceId());
     ASSERT_FALSE(ann.registerEmail("ann@example.org", "Ann").empty());
 
-    EXPECT_EQ(ann.call(110, {{"body", "4711"}, {"target", "+491701"}}), json({{"code", 0}}));
+    EXPECT_EQ(ann.call(110, {{"body", ""}, {"target", "+491701"}}), json({{"code", 0}}));
     ASSERT_EQ(hook.requests().size(), 1u);
-    expectMessage(json::parse(LoopbackHttpServer::bodyOf(hook.requests()[0])), "+491701",
-                  "Your Kelpa verification code is 4711. It is valid for 15 minutes.");
-    EXPECT_EQ(ann.call(112, {{"phoneNumber", "+491701"}, {"code", "4711"}}), json({{"code", 0}}));
+    const auto message = json::parse(LoopbackHttpServer::bodyOf(hook.requests()[0]));
+    const std::string text = message.value("body", "");
+    const std::string code = text.substr(std::string("Your Kelpa verification code is ").size(), 4);
+    expectMessage(message, "+491701", "Your Kelpa verification code is " + code + ". It is valid for 15 minutes.");
+    EXPECT_EQ(ann.call(112, {{"phoneNumber", "+491701"}, {"code", code}}), json({{"code", 0}}));
 
-    EXPECT_EQ(ann.call(110, {{"body", "4712"}, {"target", "+491709"}}),
+    EXPECT_EQ(ann.call(110, {{"body", ""}, {"target", "+491709"}}),
               json({{"code", 1}, {"info", "Sending the text message failed"}}));
     EXPECT_EQ(ann.call(112, {{"phoneNumber", "+491709"}, {"code", "4712"}}),
               json({{"code", 1}, {"info", "This number has no valid code, ask for a new one"}}));

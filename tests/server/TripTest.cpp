@@ -6,6 +6,7 @@
 
 #include "server/WallClock.h"
 #include "tests/server/PushListener.h"
+#include "SmsOutbox.h"
 #include "tests/server/TripFixture.h"
 
 namespace kelpa::server::testing {
@@ -53,14 +54,11 @@ TEST_P(TripTest, ThreeTravellersShareATrip) {
     PushListener annPushes(server->port(), ann.deviceId(), "0aff01");
     PushListener benPushes(server->port(), ben.deviceId(), "beef02");
 
-    // Ben verifies his phone number with a code that goes through the SMS outbox.
-    EXPECT_EQ(ben.call(110, {{"body", "4711"}, {"target", "+4915112345678"}}), kOk);
-    std::ifstream outbox(server->outboxPath());
-    std::string line;
-    ASSERT_TRUE(std::getline(outbox, line));
-    EXPECT_EQ(json::parse(line).at("to"), "+4915112345678");
-    EXPECT_THAT(json::parse(line).at("body").get<std::string>(), ::testing::HasSubstr("4711"));
-    EXPECT_EQ(ben.call(112, {{"phoneNumber", "+4915112345678"}, {"code", "4711"}}), kOk);
+    // Ben verifies his phone number with the code the service texts him through the outbox.
+    EXPECT_EQ(ben.call(110, {{"body", ""}, {"target", "+4915112345678"}}), kOk);
+    const auto code = kelpa::testing::SmsOutbox::lastCodeTo(server->outboxPath(), "+4915112345678");
+    ASSERT_TRUE(code);
+    EXPECT_EQ(ben.call(112, {{"phoneNumber", "+4915112345678"}, {"code", *code}}), kOk);
     EXPECT_EQ(ben.call(113, {{"toUserID", "1"}}), kOk);
     EXPECT_EQ(ben.call(103, {{"displayName", "Ben"}}), kOk);
     const auto benSelf = ben.call(101);
@@ -192,9 +190,12 @@ TEST_P(TripTest, GroupRulesHold) {
 TEST_P(TripTest, TextMessagesAreRateLimited) {
     Installation ann = install();
     ann.registerEmail("ann@example.org", "Ann");
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(ann.call(110, {{"body", "1234"}, {"target", "+491701"}}), kOk);
-    EXPECT_EQ(ann.call(110, {{"body", "1234"}, {"target", "+491701"}}).at("code"), 1);
-    EXPECT_EQ(ann.call(112, {{"phoneNumber", "+491701"}, {"code", "1234"}}), kOk);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(ann.call(110, {{"body", ""}, {"target", "+491701"}}), kOk);
+    EXPECT_EQ(ann.call(110, {{"body", ""}, {"target", "+491701"}}).at("code"), 1);
+    // The last code that went out still counts.
+    const auto code = kelpa::testing::SmsOutbox::lastCodeTo(server->outboxPath(), "+491701");
+    ASSERT_TRUE(code);
+    EXPECT_EQ(ann.call(112, {{"phoneNumber", "+491701"}, {"code", *code}}), kOk);
 }
 
 INSTANTIATE_TEST_SUITE_P(Server, TripTest, ::testing::Values("sqlite", "postgresql"), engineName);

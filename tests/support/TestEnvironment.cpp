@@ -44,6 +44,8 @@ TestEnvironment::TestEnvironment() : home_(makeTemporaryHome()) {
     env_->http = http_;
     env_->preferences = std::make_shared<platform::Preferences>(home_ / "preferences.json");
     env_->notifications = std::make_shared<platform::NotificationCenter>();
+    // Numbers without a country code read as German ones, whatever the machine's locale.
+    env_->phoneRegion = "DE";
     env_->documentsDirectory = home_ / "Documents";
     std::filesystem::create_directories(env_->documentsDirectory);
     env_->logSink = [this](std::string_view line) {

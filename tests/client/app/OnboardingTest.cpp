@@ -83,95 +83,109 @@ TEST(Registration, OutcomesByCode) {
     }
 }
 
-TEST(PhoneVerification, CodesHaveFourDigits) {
-    std::set<std::string> seen;
-    for (int i = 0; i < 2000; ++i) {
-        auto code = PhoneVerificationViewController::makeCode();
-        ASSERT_EQ(code.size(), 4u) << code;
-        ASSERT_GE(std::stoi(code), 1000);
-        ASSERT_LE(std::stoi(code), 9999);
-        seen.insert(code);
-    }
-    EXPECT_GT(seen.size(), 500u);
-}
-
 struct Verification : ::testing::Test {
     Verification() { User::setCurrentUser(User::initWithJSON(AppFixture::userJSON("5", "Ann", false))); }
-    // Sends a code for the number; returns the code the screen made.
-    std::string send(const std::string& number, json reply = json{{"code", 0}}) {
+    // Asks the service to text a code to the number.
+    void send(const std::string& number, json reply = json{{"code", 0}}) {
         app.t.http().queueJSONForAction(110, reply);
         app.driver->type("phoneNumber", number);
         app.driver->tap("sendVerificationCode");
         EXPECT_TRUE(app.driver->isVisible("sentCodeLoader"));
         app.t.settle();
         EXPECT_FALSE(app.driver->isVisible("sentCodeLoader"));
-        return s.screen->code.value_or("");
+    }
+    // Types the code and verifies, the service answering `reply` when asked.
+    void verify(const std::string& code, const std::optional<json>& reply) {
+        app.driver->type("verificationCode", code);
+        if (reply) app.t.http().queueJSONForAction(112, *reply);
+        app.driver->tap("verifyButton");
+        app.t.settle();
     }
     AppFixture app;
     OnScreen<PhoneVerificationViewController> s{app};
 };
 
-TEST_F(Verification, AnEmptyNumberSendsNothingAndVerifyingWithoutACodeFails) {
+TEST_F(Verification, AnEmptyOrUnreadableNumberIsNotTexted) {
     EXPECT_FALSE(app.driver->isEnabled("verifyButton"));
     app.driver->tap("sendVerificationCode");
     app.t.settle();
+    EXPECT_EQ(app.driver->alertTitle(), std::nullopt);
+    for (const char* typed : {"12", "my number"}) {
+        SCOPED_TRACE(typed);
+        app.driver->type("phoneNumber", typed);
+        app.driver->tap("sendVerificationCode");
+        app.t.settle();
+        EXPECT_EQ(app.driver->alertTitle(), "Phone number");
+        EXPECT_NE(app.driver->alertMessage().value_or("").find("is not a phone number"), std::string::npos);
+        EXPECT_FALSE(app.driver->isVisible("sentCodeLoader"));
+        app.driver->chooseAlertAction("OK");
+    }
     EXPECT_EQ(app.sent(110), 0u);
-    EXPECT_FALSE(s.screen->code);
-    app.driver->type("verificationCode", "1234");
-    s.screen->verify();
-    EXPECT_EQ(app.driver->alertTitle(), "Failed");
-    EXPECT_EQ(app.driver->alertMessage(), "code is not equal to code");
-    EXPECT_FALSE(app.driver->isVisible("verifyLoader"));
+    EXPECT_FALSE(app.driver->isEnabled("verifyButton"));
 }
 
-TEST_F(Verification, TheCodeGoesOutAsTheWholeMessageToTheNormalisedNumber) {
-    const auto code = send("0170 123 4567");
-    EXPECT_TRUE(app.t.logged(code));
-    EXPECT_EQ(app.field(110, "body"), code);
-    EXPECT_EQ(app.field(110, "target"), "+491701234567");
-    EXPECT_TRUE(app.driver->isEnabled("verifyButton"));
+TEST_F(Verification, TheServiceIsAskedToTextTheNumberInInternationalForm) {
+    for (const auto& [typed, e164] : std::vector<std::pair<std::string, std::string>>{
+             {"0170 123 4567", "+491701234567"}, {"+44 20 7946 0018", "+442079460018"}, {"+1 (212) 555-7777", "+12125557777"}}) {
+        SCOPED_TRACE(typed);
+        send(typed);
+        const auto last = app.sent(110) - 1;
+        EXPECT_EQ(app.field(110, "target", last), e164);
+        // The code is the service's: the device neither makes nor sends one.
+        EXPECT_EQ(app.field(110, "body", last), "");
+        EXPECT_TRUE(app.driver->isEnabled("verifyButton"));
+    }
 }
 
 TEST_F(Verification, AFailedTextDisablesVerifying) {
-    send("0170 1", json{{"code", 0}});
-    send("0170 1", json{{"code", 1}});
+    send("0170 1234567", json{{"code", 0}});
+    send("0170 1234567", json{{"code", 1}});
     EXPECT_FALSE(app.driver->isEnabled("verifyButton"));
     EXPECT_EQ(app.driver->alertTitle(), "SMS");
     EXPECT_EQ(app.driver->alertMessage(), "failed");
 }
 
-TEST_F(Verification, OnlyTheLatestCodeCountsAndTheNumberAsTypedThenIsSaved) {
-    const auto first = send("0170 1");
-    auto second = send("0170 1");
-    while (second == first) second = send("0170 1");
-    app.driver->type("verificationCode", first);
-    app.driver->tap("verifyButton");
-    EXPECT_EQ(app.driver->alertMessage(), "code is not equal to code");
-    app.driver->chooseAlertAction("OK");
-    EXPECT_EQ(app.sent(112), 0u);
-
-    app.driver->type("phoneNumber", "0171 9");  // changed after the text went out
-    app.driver->type("verificationCode", second);
+TEST_F(Verification, TheTypedCodeIsTheServicesToCheckWithTheNumberAsTypedThen) {
+    send("0170 1234567");
+    app.driver->type("phoneNumber", "0171 9876543");  // changed after the text went out
+    app.driver->type("verificationCode", "4711");
     app.t.http().queueJSONForAction(112, json{{"code", 0}});
     app.driver->tap("verifyButton");
     EXPECT_TRUE(app.driver->isVisible("verifyLoader"));
     app.t.settle();
-    EXPECT_TRUE(app.t.logged("0171 9"));
-    EXPECT_EQ(app.field(112, "phoneNumber"), "+491719");
-    EXPECT_EQ(app.field(112, "code"), second);  // the service checks it against what it texted
+    EXPECT_TRUE(app.t.logged("0171 9876543"));
+    EXPECT_EQ(app.field(112, "phoneNumber"), "+491719876543");
+    EXPECT_EQ(app.field(112, "code"), "4711");
     EXPECT_FALSE(app.driver->isVisible("verifyLoader"));
     EXPECT_EQ(s.presentedClass(), "ProfileSetupViewController");
 }
 
-TEST_F(Verification, ASaveRefusedByTheServiceShowsItsReason) {
-    const auto code = send("0170 1");
-    app.driver->type("verificationCode", code);
-    app.t.http().queueJSONForAction(112, json{{"code", 1}, {"info", "number taken"}});
-    app.driver->tap("verifyButton");
-    app.t.settle();
-    EXPECT_EQ(app.driver->alertTitle(), "Failed");
-    EXPECT_EQ(app.driver->alertMessage(), "number taken");
-    EXPECT_EQ(s.presentedClass(), "AlertController");
+TEST_F(Verification, RefusalsShowTheDescribedAlertForAWrongCodeAndTheServicesReasonOtherwise) {
+    struct Case {
+        std::string typed;
+        std::optional<json> reply;  // none: the screen refuses without asking
+        std::string message;
+    };
+    const Case cases[] = {
+        {"", std::nullopt, "code is not equal to code"},
+        {"12a4", std::nullopt, "code is not equal to code"},
+        {"12345", std::nullopt, "code is not equal to code"},
+        {"1234", json{{"code", 1}, {"info", User::kWrongCodeInfo}}, "code is not equal to code"},
+        {"1234", json{{"code", 1}, {"info", "This number has no valid code, ask for a new one"}},
+         "This number has no valid code, ask for a new one"},
+    };
+    send("0170 1234567");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const auto before = app.sent(112);
+        verify(c.typed, c.reply);
+        EXPECT_EQ(app.sent(112), before + (c.reply ? 1u : 0u));
+        EXPECT_EQ(app.driver->alertTitle(), "Failed");
+        EXPECT_EQ(app.driver->alertMessage(), c.message);
+        EXPECT_FALSE(app.driver->isVisible("verifyLoader"));
+        EXPECT_EQ(s.presentedClass(), "AlertController");
+        app.driver->chooseAlertAction("OK");
+    }
 }
 
 std::shared_ptr<const platform::Image> picture(std::uint8_t shade) {

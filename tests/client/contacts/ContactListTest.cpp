@@ -40,6 +40,10 @@ TEST(ContactListNumbers, SendsEveryNumberOfTheBookNormalisedButTheOwnOne) {
          {{"Me", {"+49 170 12345"}}, {"Bob", {"+491706"}}, {"Bob again", {"+491706"}}},
          true,
          "+491706,+491706"},
+        {"numbers abroad keep their country, what is no number stays out",
+         {{"Zoe", {"+44 20 7946 0018", "+1 (212) 555-7777", "call me", "12", "905-555-1234"}}},
+         true,
+         "+442079460018,+12125557777,+499055551234"},
         {"access refused sends an empty list", {{"Bob", {"+491706"}}}, false, ""},
     };
     for (const auto& c : cases) {

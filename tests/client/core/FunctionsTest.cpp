@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <regex>
 #include <thread>
 
@@ -21,19 +22,40 @@ TEST(Functions, PasswordHashIsPlainSha256UpToTheFirstZero) {
     EXPECT_EQ(Functions::getHashedStringFromString(std::string("abc\0def", 7)), Functions::getHashedStringFromString("abc"));
 }
 
-TEST(Functions, PhoneNumbersBecomeInternationalWithoutSpaces) {
-    const std::pair<std::string, std::string> cases[] = {
-        {"0151 234 567", "+49151234567"},
-        {"0151234567", "+49151234567"},       // two characters longer
-        {"+49 151 234 567", "+49151234567"},  // keeps its prefix
-        {"+43 1 234", "+49431234"},           // the plus sign makes way, the country digits stay
-        {"0151\t23\u00A045", "+491512345"},  // tab and no-break space go
-        {"030/123-45 (6)", "+4930/123-45(6)"},
-        {"0151\n234", "+49151\n234"},         // line breaks are not white space here
-        {"\u00FC123", "+49123"},              // the first character, however many bytes
+TEST(Functions, PhoneNumbersBecomeE164InTheHomeRegion) {
+    struct Case {
+        const char* region;
+        std::string typed;
+        std::optional<std::string> e164;
     };
-    for (const auto& [typed, formatted] : cases) {
-        EXPECT_EQ(Functions::getFormattedPhoneNumberFromPhoneNumber(typed), formatted) << typed;
+    const Case cases[] = {
+        // German national numbers get +49 in place of the trunk 0, as before.
+        {"DE", "0151 2345678", "+491512345678"},
+        {"DE", "0151\t23\u00A045678", "+491512345678"},
+        {"DE", "030/123-456 (7)", "+49301234567"},
+        {"DE", "+49 (0)151 2345678", "+491512345678"},
+        // Numbers of other countries keep their own code, whatever the home region.
+        {"DE", "+44 20 7946 0018", "+442079460018"},
+        {"DE", "+1 (212) 555-7777", "+12125557777"},
+        {"DE", "0044 20 7946 0018", "+442079460018"},
+        {"DE", "+43 1 234 5678", "+4312345678"},
+        // A national number is read in the home region: no digit lost.
+        {"US", "905-555-1234", "+19055551234"},
+        {"GB", "020 7946 0018", "+442079460018"},
+        {"DE", "905-555-1234", "+499055551234"},
+        // An extension is dialled after the call connects.
+        {"DE", "+49 89 1234567;ext=12", "+49891234567"},
+        // What does not read as a number is none.
+        {"DE", "12", std::nullopt},
+        {"DE", "call me", std::nullopt},
+        {"DE", "+999 1234567", std::nullopt},
+        {"DE", std::string(80, '1'), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.region) + " " + c.typed);
+        kelpa::testing::TestEnvironment t;
+        t.env().phoneRegion = c.region;
+        EXPECT_EQ(Functions::getFormattedPhoneNumberFromPhoneNumber(c.typed), c.e164);
     }
 }
 

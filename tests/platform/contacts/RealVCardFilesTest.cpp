@@ -3,6 +3,7 @@
 #include "RealData.h"
 
 #include "platform/contacts/VCardReader.h"
+#include "platform/phone/PhoneNumbers.h"
 
 #include "PrintPerson.h"
 
@@ -82,6 +83,41 @@ void expectBook(const Book& book) {
 
 TEST(RealVCardFiles, ReadAsTheyWereWritten) {
     for (const auto& book : kBooks) expectBook(book);
+}
+
+std::string digitsOf(std::string_view text) {
+    std::string digits;
+    for (char c : text)
+        if (c >= '0' && c <= '9') digits += c;
+    return digits;
+}
+
+// Each number the app would send for the book is the number in the file: its own country
+// code kept, or, without one, Germany's in place of the trunk 0 or in front of it. A number
+// that cannot be read (too short, too long for its country) is not sent at all.
+TEST(RealVCardFiles, TheNumbersSentAreTheNumbersOfTheFile) {
+    for (const auto& book : kBooks) {
+        for (const auto& person : book.people) {
+            for (const auto& number : person.phoneNumbers) {
+                SCOPED_TRACE(std::string(book.file) + ": " + number);
+                const auto e164 = PhoneNumbers::e164(number, "DE");
+                const auto digits = digitsOf(number);
+                if (!e164) {
+                    EXPECT_TRUE(digits.size() < 4 || number == "+1 (212) 204-34456") << "a readable number left out";
+                    continue;
+                }
+                const auto sent = digitsOf(*e164);
+                if (number.starts_with("+")) {
+                    EXPECT_EQ(sent, digits);
+                } else if (number.starts_with("00")) {
+                    EXPECT_EQ(sent, digits.substr(2));
+                } else {
+                    EXPECT_TRUE(sent == "49" + digits || (digits.starts_with("0") && sent == "49" + digits.substr(1)))
+                        << *e164;
+                }
+            }
+        }
+    }
 }
 
 TEST(RealVCardFiles, EveryFileHasItsRow) {
