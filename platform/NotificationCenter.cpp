@@ -12,6 +12,12 @@ NotificationCenter::Token NotificationCenter::addObserver(const std::string& nam
 
 void NotificationCenter::removeObserver(Token token) { observers_.erase(token); }
 
+std::size_t NotificationCenter::observerCount(const std::string& name) const {
+    std::size_t count = 0;
+    for (const auto& [token, entry] : observers_) count += entry.name == name ? 1 : 0;
+    return count;
+}
+
 void NotificationCenter::post(const std::string& name, std::any object) {
     const Notification notification{name, std::move(object)};
     // Observers may add or remove observers while being told; work on a snapshot and skip

@@ -23,6 +23,8 @@ public:
     Token addObserver(const std::string& name, Observer observer);
     void removeObserver(Token token);
     void post(const std::string& name, std::any object = {});
+    // How many observers wait for the name.
+    std::size_t observerCount(const std::string& name) const;
 
 private:
     struct Entry {

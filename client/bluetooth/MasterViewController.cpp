@@ -1,6 +1,6 @@
 #include "client/bluetooth/MasterViewController.h"
 
-#include "client/bluetooth/AdvertisedService.h"
+#include "client/bluetooth/GroupAdvertiser.h"
 #include "client/model/Group.h"
 #include "client/model/User.h"
 #include "client/service/JSONConversion.h"
@@ -45,9 +45,9 @@ void MasterViewController::viewDidLoad() {
     auto& shared = state();
     loadedOrder_ = shared.nextLoaded++;
     shared.loaded.push_back(weakAs<MasterViewController>());
-    // Never removed: the observer lives as long as the screen does.
-    platform::Environment::current()->notifications->addObserver(
-        "bluetoothJoinRequested", [weak = weakAs<MasterViewController>()](const platform::Notification& notification) {
+    joinRequests_ = platform::NotificationSubscription(
+        platform::Environment::current()->notifications, "bluetoothJoinRequested",
+        [weak = weakAs<MasterViewController>()](const platform::Notification& notification) {
             if (auto self = weak.lock()) self->bluetoothJoinRequested(notification);
         });
 }
@@ -75,40 +75,9 @@ bool MasterViewController::handlesJoinRequests() const {
     return chosen == this;
 }
 
-void MasterViewController::startAdvertising() {
-    if (peripheralManager && peripheralManager->isAdvertising()) return;
-    peripheralManager = platform::PeripheralManager::initWithDelegate(weakAs<platform::PeripheralManagerDelegate>());
-}
+void MasterViewController::startAdvertising() { GroupAdvertiser::shared().startAdvertising(); }
 
-void MasterViewController::stopAdvertising() {
-    if (peripheralManager && peripheralManager->isAdvertising()) peripheralManager->stopAdvertising();
-}
-
-void MasterViewController::stopAdvertisingEverywhere() {
-    for (const auto& weak : state().loaded) {
-        if (auto screen = weak.lock()) screen->stopAdvertising();
-    }
-}
-
-void MasterViewController::setupService() {
-    auto published = AdvertisedService::make();
-    customCharacteristic = published.characteristic;
-    peripheralManager->addService(published.service);
-}
-
-void MasterViewController::peripheralManagerDidUpdateState(platform::PeripheralManager& peripheral) {
-    if (peripheral.state() == platform::ManagerState::poweredOn && peripheralManager) setupService();
-    platform::log(AdvertisedService::stateLine(peripheral.state()));
-}
-
-void MasterViewController::didAddService(platform::PeripheralManager& peripheral, const platform::MutableService&,
-                                         std::optional<std::string> error) {
-    if (error) return;
-    // The group to advertise as it is now, not as it was when advertising was asked for.
-    auto group = getGroupToAdvertise();
-    if (!group) return;
-    peripheral.startAdvertising(AdvertisedService::advertisement(group->groupID.value_or("(null)")));
-}
+void MasterViewController::stopAdvertising() { GroupAdvertiser::shared().stopAdvertising(); }
 
 void MasterViewController::bluetoothJoinRequested(const platform::Notification& notification) {
     if (!handlesJoinRequests()) return;

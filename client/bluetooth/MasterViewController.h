@@ -1,9 +1,6 @@
 #pragma once
 
-#include "platform/NotificationCenter.h"
-#include "platform/bluetooth/MutableCharacteristic.h"
-#include "platform/bluetooth/PeripheralManager.h"
-#include "platform/bluetooth/PeripheralManagerDelegate.h"
+#include "platform/NotificationSubscription.h"
 #include "platform/ui/ViewController.h"
 
 #include <cstdint>
@@ -13,9 +10,9 @@ namespace kelpa {
 
 class Group;
 
-// The base of most screens: it advertises the group to advertise over Bluetooth LE while its
-// leader wants it found, and answers join requests the service relays from nearby phones.
-class MasterViewController : public platform::ui::ViewController, public platform::PeripheralManagerDelegate {
+// The base of most screens: it starts and stops the application's advertiser of the group to
+// advertise (GroupAdvertiser), and answers join requests the service relays from nearby phones.
+class MasterViewController : public platform::ui::ViewController {
 public:
     const char* className() const override { return "MasterViewController"; }
 
@@ -26,19 +23,10 @@ public:
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
 
+    // The application's advertiser, whichever screen asks.
     void startAdvertising();
     void stopAdvertising();
-    // Stops the advertising of every loaded screen: this device is found by nobody.
-    static void stopAdvertisingEverywhere();
-    void setupService();
     void bluetoothJoinRequested(const platform::Notification& notification);
-
-    void peripheralManagerDidUpdateState(platform::PeripheralManager& peripheral) override;
-    void didAddService(platform::PeripheralManager& peripheral, const platform::MutableService& service,
-                       std::optional<std::string> error) override;
-
-    std::shared_ptr<platform::PeripheralManager> peripheralManager;
-    std::shared_ptr<platform::MutableCharacteristic> customCharacteristic;
 
 private:
     // Whether this screen is the one to handle a relayed join request: of the loaded screens,
@@ -48,6 +36,7 @@ private:
 
     std::uint64_t loadedOrder_ = 0;
     std::uint64_t appearedOrder_ = 0;
+    platform::NotificationSubscription joinRequests_;
 };
 
 }  // namespace kelpa

@@ -16,11 +16,6 @@ namespace {
 const ui::Transform kFlipped{1, -1};
 }
 
-ChatViewController::~ChatViewController() {
-    // The centre outlives the screen; an observer left behind would only find the screen gone.
-    if (auto centre = reloadCentre_.lock(); centre && reloadToken_) centre->removeObserver(*reloadToken_);
-}
-
 void ChatViewController::loadView() {
     MasterViewController::loadView();
     auto& root = *view();
@@ -41,10 +36,9 @@ void ChatViewController::viewDidLoad() {
     textToSend->setDelegate(weakAs<ui::TextFieldDelegate>());
     chatTableView->setDataSource(weakAs<ui::TableViewDataSource>());
     chatTableView->setTransform(kFlipped);
-    auto centre = platform::Environment::current()->notifications;
-    reloadCentre_ = centre;
-    reloadToken_ = centre->addObserver(
-        kReloadNotification, [weak = weakAs<ChatViewController>()](const platform::Notification& notification) {
+    reloadObserver_ = platform::NotificationSubscription(
+        platform::Environment::current()->notifications, kReloadNotification,
+        [weak = weakAs<ChatViewController>()](const platform::Notification& notification) {
             if (auto self = weak.lock()) self->reloadChat(notification);
         });
     chatTableView->reloadData();

@@ -2,7 +2,7 @@
 
 #include "client/bluetooth/MasterViewController.h"
 #include "client/model/Handlers.h"
-#include "platform/NotificationCenter.h"
+#include "platform/NotificationSubscription.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
@@ -30,7 +30,6 @@ public:
     // The duration is a single-precision 0.3, widened.
     static constexpr double kKeyboardDuration = static_cast<double>(0.3f);
 
-    ~ChatViewController() override;
 
     const char* className() const override { return "ChatViewController"; }
 
@@ -59,8 +58,7 @@ public:
 
 private:
     // The centre the screen registered with: it may be destroyed where another is current.
-    std::weak_ptr<platform::NotificationCenter> reloadCentre_;
-    std::optional<platform::NotificationCenter::Token> reloadToken_;
+    platform::NotificationSubscription reloadObserver_;
 };
 
 }  // namespace kelpa

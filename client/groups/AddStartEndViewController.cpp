@@ -1,7 +1,9 @@
 #include "client/groups/AddStartEndViewController.h"
 
+#include "client/app/ScreenSupport.h"
 #include "client/groups/AddWaypointsFromAdressViewController.h"
 #include "client/model/Group.h"
+#include "platform/Log.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/StoryboardSegue.h"
 
@@ -36,6 +38,13 @@ void AddStartEndViewController::loadView() {
     next->setTitle("Next");
     connectSegue(next, kWaypointsSegue);
     root.addSubview(next);
+}
+
+bool AddStartEndViewController::shouldPerformSegueWithIdentifier(const std::string& identifier, ui::View*) {
+    if (identifier != kWaypointsSegue || end->date() > start->date()) return true;
+    // Caught here, not by the service at the last step, where everything entered would be lost.
+    ScreenSupport::presentOK(*this, "End!", "The end must be after the start :(", [] { platform::log("ok"); });
+    return false;
 }
 
 void AddStartEndViewController::prepareForSegue(ui::StoryboardSegue& segue, ui::View*) {

@@ -5,6 +5,7 @@
 #include "platform/ui/ViewController.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace kelpa {
@@ -21,6 +22,8 @@ public:
     const char* className() const override { return "AddStartEndViewController"; }
 
     void loadView() override;
+    // The window must end after it starts: the step does not move on otherwise.
+    bool shouldPerformSegueWithIdentifier(const std::string& identifier, platform::ui::View* sender) override;
     void prepareForSegue(platform::ui::StoryboardSegue& segue, platform::ui::View* sender) override;
 
     std::vector<std::shared_ptr<User>> users;

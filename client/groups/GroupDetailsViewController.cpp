@@ -1,6 +1,7 @@
 #include "client/groups/GroupDetailsViewController.h"
 
 #include "client/app/ScreenSupport.h"
+#include "client/bluetooth/GroupAdvertiser.h"
 #include "client/groups/GroupMembersTableViewController.h"
 #include "client/location/WaypointsMapViewController.h"
 #include "client/model/Functions.h"
@@ -18,9 +19,9 @@ namespace kelpa {
 namespace ui = platform::ui;
 
 namespace {
-std::shared_ptr<ui::Label> addLabel(ui::View& parent, const std::string& name, const std::string& accessible) {
+// A value; the screen's layout puts its caption beside it, and a screen reader reads each.
+std::shared_ptr<ui::Label> addLabel(ui::View& parent, const std::string& name) {
     auto label = std::make_shared<ui::Label>(name);
-    label->setAccessibilityLabel(accessible);
     parent.addSubview(label);
     return label;
 }
@@ -34,12 +35,12 @@ void GroupDetailsViewController::loadView() {
     MasterViewController::loadView();
     setTitle("Group");
     auto& root = *view();
-    groupID = addLabel(root, "groupID", "Group ID");
-    groupDescription = addLabel(root, "groupDescription", "Description");
-    groupCreated = addLabel(root, "groupCreated", "Created");
-    groupType = addLabel(root, "groupType", "Travel mode");
-    groupStart = addLabel(root, "groupStart", "Start");
-    groupEnd = addLabel(root, "groupEnd", "End");
+    groupID = addLabel(root, "groupID");
+    groupDescription = addLabel(root, "groupDescription");
+    groupCreated = addLabel(root, "groupCreated");
+    groupType = addLabel(root, "groupType");
+    groupStart = addLabel(root, "groupStart");
+    groupEnd = addLabel(root, "groupEnd");
     groupMembers = std::make_shared<ui::Button>("groupMembers");
     groupMembers->setAccessibilityLabel("Members");
     connectSegue(groupMembers, kMembersSegue);
@@ -61,6 +62,13 @@ void GroupDetailsViewController::loadView() {
     });
     bluetoothView->addSubview(bluetoothSegment);
     root.addSubview(bluetoothView);
+    // The control shows what is on the air, also when that changes under it (the radio goes
+    // off, another screen stops the advertiser).
+    advertisingObserver_ = platform::NotificationSubscription(
+        platform::Environment::current()->notifications, GroupAdvertiser::kChangedNotification,
+        [weak = weakAs<GroupDetailsViewController>()](const platform::Notification&) {
+            if (auto self = weak.lock(); self && !self->bluetoothView->isHidden()) self->setupBluetoothSegment();
+        });
 }
 
 void GroupDetailsViewController::viewWillAppear(bool animated) {
@@ -127,8 +135,8 @@ void GroupDetailsViewController::setupBluetoothView() {
 }
 
 void GroupDetailsViewController::setupBluetoothSegment() {
-    auto advertised = getGroupToAdvertise();
-    bluetoothSegment->setSelectedSegmentIndex(advertised && group && sameGroup(*advertised, *group) ? 0 : 1);
+    const auto onAir = GroupAdvertiser::shared().advertisedGroupID();
+    bluetoothSegment->setSelectedSegmentIndex(onAir && group && group->groupID == *onAir ? 0 : 1);
 }
 
 void GroupDetailsViewController::bluetoothSegmentChanged(ui::SegmentedControl& sender) {

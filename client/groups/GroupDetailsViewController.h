@@ -45,6 +45,9 @@ public:
     std::shared_ptr<platform::ui::SegmentedControl> joinSegment;
     std::shared_ptr<platform::ui::View> bluetoothView;
     std::shared_ptr<platform::ui::SegmentedControl> bluetoothSegment;
+
+private:
+    platform::NotificationSubscription advertisingObserver_;
 };
 
 }  // namespace kelpa

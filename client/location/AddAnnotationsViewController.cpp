@@ -42,8 +42,15 @@ void AddAnnotationsViewController::viewDidLoad() {
 }
 
 void AddAnnotationsViewController::next(ui::View*) {
-    Group::newGroup(group, users, waypoints, [weak = weakAs<AddAnnotationsViewController>()](std::int32_t code, Info wordOne, Info wordTwo, Info) {
-        ScreenSupport::presentGroupCreated(weak.lock(), code, wordOne, wordTwo);
+    // One group per tap: a second tap while the first is on its way would make a second one.
+    if (!createButton->isEnabled()) return;
+    createButton->setEnabled(false);
+    // The screen is held until the reply: the two words are shown once, also when the person
+    // went back meanwhile (they then appear over whatever screen is in front).
+    auto self = std::static_pointer_cast<AddAnnotationsViewController>(shared_from_this());
+    Group::newGroup(group, users, waypoints, [self](std::int32_t code, Info wordOne, Info wordTwo, Info) {
+        self->createButton->setEnabled(true);
+        ScreenSupport::presentGroupCreated(self, code, wordOne, wordTwo);
     });
 }
 

@@ -81,15 +81,16 @@ void MapViewController::viewDidLoad() {
     setupRegion();
     memberAnnotations.clear();
     waypointAnnotations.clear();
-    auto& notifications = *platform::Environment::current()->notifications;
-    // Never removed: the observers live as long as the screen does.
-    notifications.addObserver("reloadMembers", [weak = weakAs<MapViewController>()](const platform::Notification& n) {
-        if (auto self = weak.lock()) self->reloadMembers(n);
-    });
-    notifications.addObserver(Group::kJoinedGroupChangedNotification,
-                              [weak = weakAs<MapViewController>()](const platform::Notification&) {
-                                  if (auto self = weak.lock()) self->joinedGroupChanged();
-                              });
+    const auto& notifications = platform::Environment::current()->notifications;
+    reloadMembersObserver_ = platform::NotificationSubscription(
+        notifications, "reloadMembers", [weak = weakAs<MapViewController>()](const platform::Notification& n) {
+            if (auto self = weak.lock()) self->reloadMembers(n);
+        });
+    joinedGroupObserver_ = platform::NotificationSubscription(
+        notifications, Group::kJoinedGroupChangedNotification,
+        [weak = weakAs<MapViewController>()](const platform::Notification&) {
+            if (auto self = weak.lock()) self->joinedGroupChanged();
+        });
 }
 
 void MapViewController::viewWillAppear(bool animated) {
@@ -117,13 +118,41 @@ void MapViewController::followJoinedGroup() {
     startDownloadingPositions();
     addWaypointAnnotations();
     addMemberAnnotations();
+    if (!ownDeviceIn(*joined)) return reloadOwnMember(joined);
     if (auto fix = locationManager->location()) uploadLocation(*fix);
+}
+
+bool MapViewController::ownDeviceIn(const Group& group) {
+    auto me = User::getCurrentUser();
+    auto member = me ? group.getMemberFromUser(*me) : nullptr;
+    return member && member->device;
+}
+
+void MapViewController::reloadOwnMember(const std::shared_ptr<Group>& group) {
+    // A group joined on its details screen comes from the groups list, where this member had
+    // no device yet: until the members are fetched again there is nothing to report with.
+    group->loadMembersWithCompletitionHandler(
+        [weak = weakAs<MapViewController>(), group](std::optional<RecordList<Member>> members, Info) {
+            auto self = weak.lock();
+            if (!self || !members || Group::getJoinedGroup() != group || !ownDeviceIn(*group)) return;
+            self->addMemberAnnotations();
+            if (auto fix = self->locationManager->location()) self->uploadLocation(*fix);
+        },
+        true);
 }
 
 void MapViewController::joinedGroupChanged() {
     if (!isViewLoaded() || !isAppeared()) return;
     auto joined = Group::getJoinedGroup();
-    if (joined == followedGroup_) return;
+    // Every groups load brings new records for the same group; only another group, or another
+    // travel mode, starts the sharing anew (and its timer with it).
+    const bool sameGroup = joined && followedGroup_ && joined->groupID == followedGroup_->groupID &&
+                           joined->GroupType == followedGroup_->GroupType;
+    if (sameGroup || joined == followedGroup_) {
+        followedGroup_ = joined;
+        if (joined && !ownDeviceIn(*joined)) reloadOwnMember(joined);
+        return;
+    }
     // The timer belongs to the group it was started for.
     disableLocationDownloader();
     followJoinedGroup();
@@ -173,8 +202,13 @@ void MapViewController::startDownloadingPositions() {
 
 void MapViewController::downloadPositions() {
     log("download positions");
-    auto group = Group::getJoinedGroup();
-    auto merged = [weak = weakAs<MapViewController>(), group](std::optional<RecordList<Position>> positions, Info error) {
+    auto asked = Group::getJoinedGroup();
+    auto merged = [weak = weakAs<MapViewController>(), askedID = asked ? asked->groupID : std::nullopt](
+                      std::optional<RecordList<Position>> positions, Info error) {
+        // Into the joined group as it is when the reply comes (a groups load may have replaced
+        // its record meanwhile), and only if it is still the group the positions are of.
+        auto group = Group::getJoinedGroup();
+        if (group && group->groupID != askedID) group = nullptr;
         if (!error && positions && group && group->members) {
             for (const auto& member : *group->members) {
                 if (!member || !member->joined || !member->device) continue;
@@ -186,8 +220,8 @@ void MapViewController::downloadPositions() {
         log("positions downloaded");
         if (auto self = weak.lock()) self->addMemberAnnotations();
     };
-    if (!group) return merged(std::nullopt, std::nullopt);
-    group->loadPositionsWithCompletitionHandler(merged);
+    if (!asked) return merged(std::nullopt, std::nullopt);
+    asked->loadPositionsWithCompletitionHandler(merged);
 }
 
 void MapViewController::disableLocationDownloader() {
@@ -292,9 +326,10 @@ void MapViewController::addWaypointAnnotations() {
     auto joined = Group::getJoinedGroup();
     if (!joined || !joined->waypoints) return;
     for (const auto& waypoint : *joined->waypoints) {
-        if (!waypoint) continue;
+        // A waypoint without a place has no pin (not one off the coast of Africa at 0,0).
+        if (!waypoint || !waypoint->lati || !waypoint->longi) continue;
         auto pin = KelpaAnnotation::initWithObject(waypoint);
-        pin->setCoordinate({narrowed(waypoint->lati.value_or(0)), narrowed(waypoint->longi.value_or(0))});
+        pin->setCoordinate({narrowed(*waypoint->lati), narrowed(*waypoint->longi)});
         pin->setTitle(fmt::format("{}", static_cast<int>(waypoint->number.value_or(0))));
         pin->setSubtitle("");
         waypointAnnotations.push_back(pin);
@@ -378,12 +413,25 @@ void MapViewController::calloutAccessoryControlTapped(platform::MapView&, platfo
                                                       ui::Control&) {
     auto pin = std::dynamic_pointer_cast<KelpaAnnotation>(view.annotation());
     if (!pin || !pin->waypoint()) return;
-    if (auto application = ui::Application::sharedApplication()) application->openURL(directionsURL(pin->coordinate()));
+    if (auto application = ui::Application::sharedApplication()) {
+        application->openURL(directionsURL(pin->coordinate(), travelModeOf(Group::getJoinedGroup())));
+    }
 }
 
-std::string MapViewController::directionsURL(const platform::LocationCoordinate2D& coordinate) {
-    return fmt::format("{}?daddr={:f},{:f}", platform::Environment::current()->mapsDirectionsURL, coordinate.latitude,
-                       coordinate.longitude);
+std::string MapViewController::directionsURL(const platform::LocationCoordinate2D& coordinate, std::int32_t travelMode) {
+    const auto& page = platform::Environment::current()->mapsDirectionsURL;
+    // openstreetmap.org's directions page ignores "daddr": it reads "route" (from;to, each
+    // "latitude,longitude", the start left for the person) and the routing engine by mode.
+    if (page.find("://www.openstreetmap.org/directions") != std::string::npos ||
+        page.find("://openstreetmap.org/directions") != std::string::npos) {
+        const char* engine = travelMode == 1 ? "fossgis_osrm_car"
+                             : travelMode == 2 ? "fossgis_osrm_bike"
+                             : travelMode == 3 ? "fossgis_osrm_foot"
+                                               : nullptr;
+        return fmt::format("{}?{}route=%3B{:f}%2C{:f}", page, engine ? fmt::format("engine={}&", engine) : "",
+                           coordinate.latitude, coordinate.longitude);
+    }
+    return fmt::format("{}?daddr={:f},{:f}", page, coordinate.latitude, coordinate.longitude);
 }
 
 }  // namespace kelpa

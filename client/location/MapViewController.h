@@ -1,7 +1,7 @@
 #pragma once
 
 #include "client/bluetooth/MasterViewController.h"
-#include "platform/NotificationCenter.h"
+#include "platform/NotificationSubscription.h"
 #include "platform/Timer.h"
 #include "platform/location/LocationManager.h"
 #include "platform/location/LocationManagerDelegate.h"
@@ -17,6 +17,7 @@
 
 namespace kelpa {
 
+class Group;
 class KelpaAnnotation;
 
 // The live map of the joined group. While a group is joined it reports this device's
@@ -64,8 +65,9 @@ public:
     void calloutAccessoryControlTapped(platform::MapView& mapView, platform::AnnotationView& view,
                                        platform::ui::Control& control) override;
 
-    // What the directions link for a waypoint pin at this place reads.
-    static std::string directionsURL(const platform::LocationCoordinate2D& coordinate);
+    // What the directions link for a waypoint pin at this place reads, for a group of this
+    // travel mode (0: none known).
+    static std::string directionsURL(const platform::LocationCoordinate2D& coordinate, std::int32_t travelMode = 0);
 
     std::shared_ptr<platform::LocationManager> locationManager;
     std::shared_ptr<platform::Timer> uploadTimer;
@@ -85,9 +87,14 @@ private:
     // Sets the location source up for the joined group's travel mode, when it changed.
     void configureLocationSource(std::int32_t travelMode);
     void uploadLocation(const platform::Location& location);
+    // Whether the signed-in user's member record in the group has a device to report with.
+    static bool ownDeviceIn(const Group& group);
+    void reloadOwnMember(const std::shared_ptr<Group>& group);
 
     std::optional<std::int32_t> configuredTravelMode_;
-    std::shared_ptr<class Group> followedGroup_;
+    std::shared_ptr<Group> followedGroup_;
+    platform::NotificationSubscription reloadMembersObserver_;
+    platform::NotificationSubscription joinedGroupObserver_;
 };
 
 }  // namespace kelpa

@@ -39,9 +39,9 @@ void WaypointsMapViewController::viewDidLoad() {
     if (!group || !group->waypoints) return;
     std::vector<platform::LocationCoordinate2D> coordinates;
     for (const auto& waypoint : *group->waypoints) {
-        if (!waypoint) continue;
-        const platform::LocationCoordinate2D coordinate{narrowed(waypoint->lati.value_or(0)),
-                                                        narrowed(waypoint->longi.value_or(0))};
+        // A waypoint without a place has no pin, and does not stretch the region to 0,0.
+        if (!waypoint || !waypoint->lati || !waypoint->longi) continue;
+        const platform::LocationCoordinate2D coordinate{narrowed(*waypoint->lati), narrowed(*waypoint->longi)};
         mapView->addAnnotation(std::make_shared<platform::PointAnnotation>(coordinate, numberText(waypoint->number)));
         coordinates.push_back(coordinate);
     }

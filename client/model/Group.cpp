@@ -51,6 +51,15 @@ void Group::setJoinedGroup(std::shared_ptr<Group> group) {
     });
 }
 
+void Group::replaceJoinedGroup(std::shared_ptr<Group> group) {
+    ++platform::Environment::current()->local<ProcessValues>().joinedGroupReplacements;
+    setJoinedGroup(std::move(group));
+}
+
+std::uint64_t Group::joinedGroupReplacements() {
+    return platform::Environment::current()->local<ProcessValues>().joinedGroupReplacements;
+}
+
 namespace {
 bool sameUser(const Member& member, const User& user) {
     return member.user && member.user->userID && user.userID && *member.user->userID == *user.userID;
@@ -121,12 +130,18 @@ ImagePtr Group::getLeaderImage() { return nullptr; }
 void Group::joinWithCompletitionHandler(StatusHandler handler) {
     ModelRequest::status(
         "join", Parameters(Action::join).add("groupID", idOf(groupID)),
-        [self = shared_from_this()] { setJoinedGroup(self); }, std::move(handler));
+        [self = shared_from_this()] { replaceJoinedGroup(self); }, std::move(handler));
 }
 
 void Group::unjoinWithCompletitionHandler(StatusHandler handler) {
     ModelRequest::status(
-        "unjoin", Parameters(Action::unjoin).add("groupID", idOf(groupID)), [] { setJoinedGroup(nullptr); },
+        "unjoin", Parameters(Action::unjoin).add("groupID", idOf(groupID)),
+        [self = shared_from_this()] {
+            // Leaving this group ends the sharing for it, not for a group joined since.
+            auto joined = getJoinedGroup();
+            if (!joined || joined == self || (joined->groupID && joined->groupID == self->groupID))
+                replaceJoinedGroup(nullptr);
+        },
         std::move(handler));
 }
 

@@ -40,6 +40,10 @@ public:
     // The group whose positions this device shares; replaced on the main queue.
     static std::shared_ptr<Group> getJoinedGroup();
     static void setJoinedGroup(std::shared_ptr<Group> group);
+    // A join or leave made on this device (or a sign-out): sets the joined group, and counts the
+    // change, so that a groups list requested before it cannot undo it.
+    static void replaceJoinedGroup(std::shared_ptr<Group> group);
+    static std::uint64_t joinedGroupReplacements();
 
     // Membership tests, answered at once from the members list.
     std::shared_ptr<Member> getMemberFromUser(const User& user) const;

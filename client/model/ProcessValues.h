@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 namespace kelpa {
@@ -16,6 +17,9 @@ struct ProcessValues {
     // on its way.
     std::shared_ptr<Group> announcedJoinedGroup;
     bool joinedGroupAnnouncementPending = false;
+    // Counts the joins and leaves of this device, so that a groups list requested before one
+    // does not settle the joined group back to what it was.
+    std::uint64_t joinedGroupReplacements = 0;
 };
 
 }  // namespace kelpa

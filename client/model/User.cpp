@@ -40,7 +40,11 @@ void User::getGroupsWithCompletitionHandler(ListHandler<Group> handler) {
 
 void User::getGroupsWithCompletitionHandler(ListHandler<Group> handler, bool withReloading) {
     ModelRequest::cachedList(shared_from_this(), &User::groups, "getGroups", Parameters(Action::getGroups), nullptr,
-                             withReloading, std::move(handler), [](const RecordList<Group>& groups) {
+                             withReloading, std::move(handler),
+                             [asked = Group::joinedGroupReplacements()](const RecordList<Group>& groups) {
+                                 // A join or leave made since the list was asked for is newer
+                                 // than what the list says.
+                                 if (Group::joinedGroupReplacements() != asked) return;
                                  // The reply settles the joined group: none, then each group the
                                  // signed-in user is joined to in turn, so the last one wins.
                                  auto current = getCurrentUser();

@@ -2,6 +2,7 @@
 
 #include "client/app/MainStoryboard.h"
 #include "client/app/ScreenSupport.h"
+#include "client/bluetooth/GroupAdvertiser.h"
 #include "client/model/Group.h"
 #include "client/model/KelpaDefaults.h"
 #include "client/model/User.h"
@@ -10,6 +11,7 @@
 #include "platform/kits/FacebookKit.h"
 #include "platform/kits/TwitterKit.h"
 #include "platform/ui/Storyboard.h"
+#include "platform/ui/Window.h"
 
 namespace kelpa {
 
@@ -137,6 +139,8 @@ void ProfileViewController::deleteProfileImageTapped() {
 }
 
 void ProfileViewController::logout() {
+    // Replacing the window's screens lets go of this one: it lives until the sign-out is done.
+    auto keep = shared_from_this();
     auto me = User::getCurrentUser();
     if (me && me->registrationFromSocial) {
         auto& env = *platform::Environment::current();
@@ -151,13 +155,22 @@ void ProfileViewController::logout() {
             if (code != 0) platform::log("failed to unjoin");
         });
     }
+    // Nothing is shared for the user who left, whatever the service answers.
+    Group::replaceJoinedGroup(nullptr);
     User::setCurrentUser(nullptr);
     // Nobody is signed in to be found nearby any more.
     MasterViewController::setGroupToAdvertise(nullptr);
-    MasterViewController::stopAdvertisingEverywhere();
+    GroupAdvertiser::shared().stopAdvertising();
+    // The sign-in screens replace everything: the screens of the user who left go with their
+    // location source and timers, so the next sign-in starts afresh.
     auto signIn = ui::Storyboard::storyboardWithName(MainStoryboard::kName)
                       ->instantiateViewControllerWithIdentifier("AuthViewControllerNav");
-    if (signIn) presentViewController(signIn, true);
+    if (!signIn) return;
+    if (auto* window = this->window()) {
+        window->setRootViewController(signIn);
+    } else {
+        presentViewController(signIn, true);
+    }
 }
 
 }  // namespace kelpa

@@ -1,6 +1,7 @@
 #include "platform/ui/ViewController.h"
 
 #include "platform/Log.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
@@ -123,8 +124,16 @@ void ViewController::presentViewController(std::shared_ptr<ViewController> contr
                                            Completion completion) {
     if (!controller || controller->presenting_ || controller.get() == this) return;
     auto keep = shared_from_this();
-    // Presentations stack: the new screen goes on top of whatever the window shows.
+    // Presentations stack: the new screen goes on top of whatever the window shows. A screen
+    // that has left the window (popped while a request ran, say) presents over the
+    // application's window, or what it presents would never be seen.
     Window* w = window();
+    std::shared_ptr<Window> applicationWindow;
+    if (!w) {
+        auto application = Application::sharedApplication();
+        if (application && application->delegate()) applicationWindow = application->delegate()->window();
+        if (applicationWindow && applicationWindow->rootViewController()) w = applicationWindow.get();
+    }
     ViewController* base = w && w->rootViewController() ? w->rootViewController()->topOfPresentations()
                                                         : presentationRoot()->topOfPresentations();
     base->presented_ = controller;

@@ -62,7 +62,8 @@ public:
     bool isAppeared() const { return appearance_ == Appearance::shown; }
 
     // Modal screens. Presenting always lands on top of what the window shows: a screen that is
-    // not on screen (a tab in the background, say) presents over the front-most screen.
+    // not on screen (a tab in the background, say), or no longer in the window at all, presents
+    // over the front-most screen of the application's window.
     void presentViewController(std::shared_ptr<ViewController> controller, bool animated,
                                Completion completion = nullptr);
     // Dismisses what this screen presents, or this screen when it presents nothing.

@@ -49,7 +49,7 @@ protected:
     // Signed up through the service, then launched: signed in at start, on the groups tab.
     std::unique_ptr<HeadlessApp> onGroupsTab(const std::string& name, const std::string& number) {
         auto who = app(name);
-        EXPECT_TRUE(who->signUp(name, number));
+        EXPECT_TRUE(who->signUp(name, number, server->outboxPath()));
         who->launch();
         EXPECT_TRUE(waitScreen(*who, "MapViewController"));
         act(*who, [](platform::ui::Driver& d) { EXPECT_TRUE(d.pickTab(1)); });
@@ -303,6 +303,68 @@ TEST_P(GroupsTab, PlannedGroupNearbyInviteJoinQuickJoinRemovalAndLeaving) {
     ASSERT_TRUE(waitRows(*bob, "groupsTableView", {"Isar ride"}));
     EXPECT_EQ(serviceMembers(*ann, groupID), (std::vector<std::string>{"Ann", "Bob"}));
     EXPECT_FALSE(bob->inside([] { return Group::getJoinedGroup() != nullptr; }));
+}
+
+TEST_P(GroupsTab, NearbyScansTellPeopleAndGroupsApart) {
+    using platform::ui::Driver;
+    // Three people, then three groups: had users and groups counted alike, each group would
+    // share its identifier with one of the people.
+    auto ann = onGroupsTab("Ann", "+491703330001");
+    auto bob = onGroupsTab("Bob", "+491703330002");
+    auto cleo = onGroupsTab("Cleo", "+491703330003");
+    std::vector<std::string> groupIDs;
+    for (const char* description : {"Cleo's trip", "Cleo's ride", "Cleo's walk"}) {
+        auto group = cleo->createGroup(description, 2);
+        ASSERT_TRUE(group);
+        groupIDs.push_back(group->groupID.value_or(""));
+    }
+    for (auto* who : {ann.get(), bob.get(), cleo.get()}) {
+        const auto userID = who->inside([] { return User::getCurrentUser()->userID.value_or(""); });
+        EXPECT_EQ(std::find(groupIDs.begin(), groupIDs.end(), userID), groupIDs.end()) << userID;
+    }
+
+    // Cleo makes her ride discoverable on its details, goes back, and lets herself be found.
+    act(*cleo, [](Driver& d) { EXPECT_TRUE(d.pullToRefresh("groupsTableView")); });
+    ASSERT_TRUE(until([&] { return rows(*cleo, "groupsTableView").size() == 3; }));
+    const int ride = rowOf(*cleo, "groupsTableView", "Cleo's ride");
+    act(*cleo, [&](Driver& d) { EXPECT_TRUE(d.tapRow("groupsTableView", ride)); });
+    ASSERT_TRUE(waitScreen(*cleo, "GroupDetailsViewController"));
+    act(*cleo, [](Driver& d) { EXPECT_TRUE(d.selectSegment("bluetoothSegment", 0)); });
+    ASSERT_TRUE(until([&] { return cleo->logged("BL on"); }));
+    act(*cleo, [](Driver& d) { EXPECT_TRUE(d.goBack()); });
+    ASSERT_TRUE(waitScreen(*cleo, "GroupsTableViewController"));
+    act(*cleo, [](Driver& d) { EXPECT_TRUE(d.tap("newGroup")); });
+    ASSERT_TRUE(waitScreen(*cleo, "NewGroupMenuViewController"));
+    act(*cleo, [](Driver& d) { EXPECT_TRUE(d.tap("beFound")); });
+    ASSERT_TRUE(waitScreen(*cleo, "PeripheralViewController"));
+
+    // Bob looks for groups nearby: Cleo's ride, and not a group that has Cleo's number as its own.
+    act(*bob, [](Driver& d) { EXPECT_TRUE(d.tap("newGroup")); });
+    ASSERT_TRUE(waitScreen(*bob, "NewGroupMenuViewController"));
+    act(*bob, [](Driver& d) { EXPECT_TRUE(d.tap("scanGroups")); });
+    ASSERT_TRUE(waitScreen(*bob, "ScanForBluetoothGroupsViewController"));
+    ASSERT_TRUE(waitRows(*bob, "groupsTableView", {"Cleo's ride"}));
+
+    // Ann plans a group and looks for people nearby: Cleo, and not a person who has the
+    // ride's number as their own.
+    act(*ann, [](Driver& d) { EXPECT_TRUE(d.tap("newGroup")); });
+    ASSERT_TRUE(waitScreen(*ann, "NewGroupMenuViewController"));
+    act(*ann, [](Driver& d) { EXPECT_TRUE(d.tap("plannedGroup")); });
+    ASSERT_TRUE(waitScreen(*ann, "AddDetailsToGroupViewController"));
+    act(*ann, [](Driver& d) {
+        EXPECT_TRUE(d.type("groupTitle", "Isar ride"));
+        EXPECT_TRUE(d.tap("bluetooth"));
+        EXPECT_TRUE(d.tap("next"));
+    });
+    ASSERT_TRUE(waitScreen(*ann, "AddContactsToGroupViewController"));
+    ASSERT_TRUE(waitRows(*ann, "contactsTableView", {"Cleo"}));
+
+    // Both scans go on hearing both advertisements; what they list stays right.
+    const auto deadline = std::chrono::steady_clock::now() + 1500ms;
+    while (std::chrono::steady_clock::now() < deadline)
+        for (auto* who : apps) who->pump();
+    EXPECT_EQ(rows(*bob, "groupsTableView"), std::vector<std::string>{"Cleo's ride"});
+    EXPECT_EQ(rows(*ann, "contactsTableView"), std::vector<std::string>{"Cleo"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, GroupsTab, ::testing::Values("sqlite", "postgresql"), server::testing::engineName);

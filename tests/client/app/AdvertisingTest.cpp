@@ -1,5 +1,6 @@
 #include "AppFixture.h"
 
+#include "client/bluetooth/GroupAdvertiser.h"
 #include "client/bluetooth/MasterViewController.h"
 #include "client/bluetooth/PeripheralViewController.h"
 #include "client/model/Group.h"
@@ -32,6 +33,7 @@ struct Leader : ::testing::Test {
         other->loadViewIfNeeded();
         return other;
     }
+    static GroupAdvertiser& advertiser() { return GroupAdvertiser::shared(); }
     static json contacts(const std::vector<std::string>& ids) {
         json list = json::array();
         for (const auto& id : ids) list.push_back(AppFixture::userJSON(id, "User " + id));
@@ -56,10 +58,10 @@ TEST_F(Leader, AdvertisesTheGroupToAdvertiseWithTheServiceUUID) {
     screen->startAdvertising();
     app.t.settle();
     EXPECT_TRUE(app.t.logged("BL on"));
-    ASSERT_TRUE(screen->customCharacteristic);
-    EXPECT_EQ(screen->customCharacteristic->properties, 0x10);
-    EXPECT_EQ(screen->customCharacteristic->permissions, 0x01);
-    EXPECT_FALSE(screen->customCharacteristic->value);
+    ASSERT_TRUE(advertiser().customCharacteristic);
+    EXPECT_EQ(advertiser().customCharacteristic->properties, 0x10);
+    EXPECT_EQ(advertiser().customCharacteristic->permissions, 0x01);
+    EXPECT_FALSE(advertiser().customCharacteristic->value);
     auto probe = scan();
     EXPECT_EQ(probe->names, (std::vector<std::string>{"17"}));
     EXPECT_EQ(probe->services, (std::vector<std::string>{kServiceList}));
@@ -69,12 +71,12 @@ TEST_F(Leader, StartingAgainWhileAdvertisingKeepsTheManagerAndItsGroup) {
     MasterViewController::setGroupToAdvertise(tour);
     screen->startAdvertising();
     app.t.settle();
-    auto manager = screen->peripheralManager;
+    auto manager = advertiser().peripheralManager;
     ASSERT_TRUE(manager && manager->isAdvertising());
     MasterViewController::setGroupToAdvertise(ride);
     screen->startAdvertising();
     app.t.settle();
-    EXPECT_EQ(screen->peripheralManager, manager);
+    EXPECT_EQ(advertiser().peripheralManager, manager);
     EXPECT_EQ(scan()->names, (std::vector<std::string>{"17"}));
 }
 
@@ -83,19 +85,19 @@ TEST_F(Leader, SwitchingFromOneGroupToAnotherMakesAFreshManager) {
     screen->stopAdvertising();
     screen->startAdvertising();
     app.t.settle();
-    auto first = screen->peripheralManager;
+    auto first = advertiser().peripheralManager;
     MasterViewController::setGroupToAdvertise(ride);
     screen->stopAdvertising();
     screen->startAdvertising();
     app.t.settle();
-    EXPECT_NE(screen->peripheralManager, first);
+    EXPECT_NE(advertiser().peripheralManager, first);
     EXPECT_EQ(scan()->names, (std::vector<std::string>{"18"}));
 
     // Switched off: nothing on the air, the manager stays.
     MasterViewController::setGroupToAdvertise(nullptr);
     screen->stopAdvertising();
     app.t.settle();
-    EXPECT_TRUE(screen->peripheralManager);
+    EXPECT_TRUE(advertiser().peripheralManager);
     EXPECT_TRUE(scan()->names.empty());
 }
 
@@ -213,6 +215,46 @@ TEST_F(Leader, WithSeveralScreensLoadedTheRequestIsHandledOnce) {
     requestJoin("9");
     EXPECT_EQ(app.sent(114), 2u);
     EXPECT_EQ(app.sent(306), 2u);
+}
+
+TEST_F(Leader, TheGroupStaysOnTheAirAfterTheScreenThatStartedItGoes) {
+    auto details = loadedScreen();
+    MasterViewController::setGroupToAdvertise(tour);
+    details->stopAdvertising();
+    details->startAdvertising();
+    app.t.settle();
+    EXPECT_EQ(advertiser().advertisedGroupID(), "17");
+    details.reset();
+    app.t.settle();
+    EXPECT_EQ(scan()->names, (std::vector<std::string>{"17"}));
+    // Any screen stops it: there is one advertiser.
+    MasterViewController::setGroupToAdvertise(nullptr);
+    screen->stopAdvertising();
+    app.t.settle();
+    EXPECT_EQ(advertiser().advertisedGroupID(), std::nullopt);
+    EXPECT_TRUE(scan()->names.empty());
+}
+
+TEST_F(Leader, AJoinPromptIsShownOverTheFrontScreenWhenItsScreenLeftTheWindow) {
+    // The app runs with its own window; the screen that takes the request leaves it before the
+    // prompt is ready, as a details screen does when it is popped.
+    app.launch();
+    auto front = std::make_shared<MasterViewController>();
+    app.delegate->window()->setRootViewController(front);
+    auto leaving = loadedScreen();
+    window->setRootViewController(leaving);
+    MasterViewController::setGroupToAdvertise(tour);
+    app.t.http().queueJSONForAction(114, AppFixture::userJSON("9", "Bob"));
+    app.t.http().queueJSONForAction(501, contacts({}));
+    app.t.env().notifications->post("bluetoothJoinRequested", json{{"acme-action", 302}, {"acme-objectID", "9"}});
+    window->setRootViewController(nullptr);
+    app.t.settle();
+    EXPECT_EQ(app.driver->alertTitle(), "join request");
+    EXPECT_EQ(app.driver->alertMessage(), "Bob wants to join Tour");
+    app.t.http().queueJSONForAction(306, json{{"code", 0}});
+    app.driver->chooseAlertAction("accept");
+    app.t.settle();
+    EXPECT_EQ(app.field(306, "groupID"), "17");
 }
 
 TEST(PresenceAdvertiser, AdvertisesTheSignedInUserAsSoonAsItLoads) {

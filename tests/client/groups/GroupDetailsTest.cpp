@@ -3,6 +3,7 @@
 // advertising control for the leader, and the group handed on to members and waypoints.
 #include "GroupsFixture.h"
 
+#include "client/bluetooth/GroupAdvertiser.h"
 #include "client/bluetooth/MasterViewController.h"
 #include "client/groups/GroupDetailsViewController.h"
 #include "platform/ui/SegmentedControl.h"
@@ -148,29 +149,34 @@ TEST(GroupDetailsCases, AJoinOrLeavePopsBackOnSuccessOnly) {
     }
 }
 
-TEST(GroupDetailsCases, TheAdvertisingControlIsTheLeadersOnly) {
+TEST(GroupDetailsCases, TheAdvertisingControlIsTheLeadersOnlyAndShowsWhatIsOnTheAir) {
     struct Case {
         const char* name;
         bool annLeads;
         const char* advertised;  // "this", "other" or none
+        bool radioOn;
         bool shown;
         int selected;
     };
     const Case cases[] = {
-        {"member", false, "this", false, kNone},
-        {"leader, this advertised", true, "this", true, 0},
-        {"leader, another advertised", true, "other", true, 1},
-        {"leader, none advertised", true, nullptr, true, 1},
+        {"member", false, "this", true, false, kNone},
+        {"leader, this on the air", true, "this", true, true, 0},
+        {"leader, this to advertise but the radio off", true, "this", false, true, 1},
+        {"leader, another on the air", true, "other", true, true, 1},
+        {"leader, none advertised", true, nullptr, true, true, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         GroupsFixture fresh;
+        fresh.app.radio->setPoweredOn(c.radioOn);
         auto screen = detailsOf(fresh);
         screen->group = Group::initWithJSON(tour(c.annLeads));
         if (c.advertised) {
             MasterViewController::setGroupToAdvertise(std::string(c.advertised) == "this"
                                                           ? Group::initWithJSON(tour())
                                                           : Group::initWithJSON(GroupsFixture::group("18", "Ride")));
+            GroupAdvertiser::shared().startAdvertising();
+            fresh.app.t.settle();
         }
         fresh.show(screen);
         EXPECT_EQ(fresh.driver.isVisible("bluetoothSegment"), c.shown);
@@ -179,6 +185,43 @@ TEST(GroupDetailsCases, TheAdvertisingControlIsTheLeadersOnly) {
             EXPECT_EQ(screen->bluetoothSegment->selectedSegmentIndex(), c.selected);
         }
     }
+}
+
+TEST_F(GroupDetails, TheGroupStaysDiscoverableAfterItsDetailsGoAndTheNextDetailsCanStopIt) {
+    auto group = Group::initWithJSON(tour(true));
+    open(group);
+    EXPECT_TRUE(f.driver.selectSegment("bluetoothSegment", 0));
+    f.app.t.settle();
+    // Back to the list: the details screen is let go of, the group stays on the air.
+    std::weak_ptr<GroupDetailsViewController> gone = details;
+    f.navigation->popViewControllerAnimated(false);
+    details.reset();
+    f.app.t.settle();
+    ASSERT_TRUE(gone.expired());
+    EXPECT_EQ(scan()->names, (std::vector<std::string>{"17"}));
+
+    // Another details screen of the group shows it found nearby, and switching off works.
+    details = detailsOf(f);
+    open(Group::initWithJSON(tour(true)));
+    EXPECT_EQ(details->bluetoothSegment->selectedSegmentIndex(), 0);
+    EXPECT_TRUE(f.driver.selectSegment("bluetoothSegment", 1));
+    f.app.t.settle();
+    EXPECT_TRUE(scan()->names.empty());
+}
+
+TEST_F(GroupDetails, TheAdvertisingControlFollowsTheRadio) {
+    open(Group::initWithJSON(tour(true)));
+    f.app.radio->setPoweredOn(false);
+    f.app.t.settle();
+    EXPECT_TRUE(f.driver.selectSegment("bluetoothSegment", 0));
+    f.app.t.settle();
+    // Nothing can be on the air: the control says so, and the group is still the one to advertise.
+    EXPECT_EQ(details->bluetoothSegment->selectedSegmentIndex(), 1);
+    EXPECT_TRUE(MasterViewController::getGroupToAdvertise());
+    f.app.radio->setPoweredOn(true);
+    f.app.t.settle();
+    EXPECT_EQ(details->bluetoothSegment->selectedSegmentIndex(), 0);
+    EXPECT_EQ(scan()->names, (std::vector<std::string>{"17"}));
 }
 
 TEST_F(GroupDetails, SwitchingAdvertisingOnRestartsItWithThisGroupAndOffStopsIt) {

@@ -7,6 +7,7 @@
 #include "client/location/PinsRegion.h"
 #include "client/location/WaypointsMapViewController.h"
 #include "client/model/Waypoint.h"
+#include "platform/ui/Application.h"
 
 namespace kelpa::testing {
 namespace {
@@ -102,6 +103,48 @@ TEST(AddAnnotations, TheOutcomeOfCreation) {
     }
 }
 
+TEST(AddAnnotations, CreateTakesOneTapAtATime) {
+    GroupsFixture f;
+    auto screen = lastStep(f, places({{48.1, 11.5}}));
+    f.app.t.http().queueJSONForAction(300, json{{"code", 1}, {"info", "no"}});
+    EXPECT_TRUE(f.driver.tap("create"));
+    // The first is on its way: the button rests, and a second tap makes no second group.
+    EXPECT_FALSE(f.driver.isEnabled("create"));
+    EXPECT_FALSE(f.driver.tap("create"));
+    screen->next(nullptr);
+    f.app.t.settle();
+    EXPECT_EQ(f.app.sent(300), 1u);
+    EXPECT_EQ(f.driver.alertTitle(), "Failed");
+    EXPECT_TRUE(f.driver.isEnabled("create"));
+}
+
+// An application whose window is the fixture's, so screens that left it can still present.
+struct FixtureApplication : platform::ui::ApplicationDelegate {
+    explicit FixtureApplication(std::shared_ptr<platform::ui::Window> window) : shown(std::move(window)) {}
+    bool didFinishLaunchingWithOptions(platform::ui::Application&, const platform::ui::LaunchOptions&) override {
+        return true;
+    }
+    std::shared_ptr<platform::ui::Window> window() override { return shown; }
+    std::shared_ptr<platform::ui::Window> shown;
+};
+
+TEST(AddAnnotations, TheWordsAreShownAlsoWhenThePersonWentBackMeanwhile) {
+    GroupsFixture f;
+    auto application = std::make_shared<platform::ui::Application>(std::make_shared<FixtureApplication>(f.window));
+    platform::ui::Application::launch(application);
+    std::weak_ptr<AddAnnotationsViewController> step = lastStep(f, places({{48.1, 11.5}}));
+    f.app.t.http().queueJSONForAction(300, json{{"code", 0}, {"groupID", "44"}, {"wordOne", "kelp"}, {"wordTwo", "otter"}});
+    EXPECT_TRUE(f.driver.tap("create"));
+    EXPECT_TRUE(f.driver.goBack());
+    f.app.t.settle();
+    // Shown once, never again: over whatever screen is in front now.
+    EXPECT_EQ(f.driver.alertTitle(), "kelp otter");
+    EXPECT_TRUE(f.driver.chooseAlertAction("OK"));
+    f.app.t.settle();
+    EXPECT_FALSE(f.driver.alert());
+    EXPECT_TRUE(step.expired());
+}
+
 json waypoint(const std::string& id, double lati, double longi, std::optional<double> number) {
     json w{{"waypointID", id}, {"lati", lati}, {"longi", longi}, {"groupID", "17"}};
     if (number) w["number"] = *number;
@@ -125,6 +168,19 @@ TEST(WaypointsMap, TheGroupsWaypointsFromItsDetailsAsPinsTitledByNumber) {
     EXPECT_EQ(pins(*map->mapView), (std::vector<Pin>{{"4", static_cast<float>(48.1234567), static_cast<float>(11.7654321)},
                                                      {"0", -33.5, 151.25}}));
     EXPECT_EQ(f.app.sent(400), 0u);
+}
+
+TEST(WaypointsMap, AWaypointWithoutAPlaceHasNoPin) {
+    GroupsFixture f;
+    auto map = std::make_shared<WaypointsMapViewController>();
+    json tour = GroupsFixture::group("17", "Tour");
+    json noPlace{{"waypointID", "w1"}, {"number", 1}, {"groupID", "17"}, {"lati", nullptr}};
+    tour["Waypoints"] = json::array({waypoint("w0", 48.5, 11.25, 0), noPlace});
+    map->group = Group::initWithJSON(tour);
+    f.show(map);
+    EXPECT_EQ(pins(*map->mapView), (std::vector<Pin>{{"0", 48.5, 11.25}}));
+    // The region is the one around the pin, not stretched to the equator.
+    EXPECT_GT(map->mapView->region().center.latitude, 40);
 }
 
 TEST(WaypointsMap, NoWaypointsNoPins) {

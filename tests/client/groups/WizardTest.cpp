@@ -104,8 +104,7 @@ TEST(WizardStartEnd, TheDatesGoIntoTheGroupOnEveryWayOnward) {
         platform::ui::DatePicker::Date start;
         platform::ui::DatePicker::Date end;
     };
-    // The second time the window closes before it opens: the dates are not compared here.
-    for (const auto& window : {Window{now + 2h, now + 50h}, Window{now + 30min, now - 1h}}) {
+    for (const auto& window : {Window{now + 2h, now + 50h}, Window{now - 3h, now + 1min}}) {
         EXPECT_TRUE(w.f.driver.pickDate("start", window.start));
         EXPECT_TRUE(w.f.driver.pickDate("end", window.end));
         EXPECT_TRUE(w.tap("next"));
@@ -116,6 +115,26 @@ TEST(WizardStartEnd, TheDatesGoIntoTheGroupOnEveryWayOnward) {
         EXPECT_EQ(step4->group->endTime, window.end);
         EXPECT_TRUE(w.f.driver.goBack());
         w.f.app.t.settle();
+    }
+}
+
+TEST(WizardStartEnd, AWindowThatEndsBeforeItStartsIsVetoedAndTheAlertOnlyDismisses) {
+    WizardFixture w;
+    auto* step3 = w.startEnd();
+    ASSERT_TRUE(step3);
+    const auto now = w.f.app.t.env().mainQueue->now();
+    for (const auto end : {now - 1h, now + 30min}) {
+        SCOPED_TRACE(DateFormat::formatWire(end));
+        EXPECT_TRUE(w.f.driver.pickDate("start", now + 30min));
+        EXPECT_TRUE(w.f.driver.pickDate("end", end));
+        EXPECT_TRUE(w.tap("next"));
+        EXPECT_EQ(w.f.driver.alertTitle(), "End!");
+        EXPECT_EQ(w.f.driver.alertMessage(), "The end must be after the start :(");
+        EXPECT_TRUE(w.f.driver.chooseAlertAction("OK"));
+        w.f.app.t.settle();
+        // Still on this step, with everything entered so far.
+        EXPECT_EQ(w.f.driver.frontmostClass(), "AddStartEndViewController");
+        EXPECT_FALSE(step3->group->startTime);
     }
 }
 

@@ -73,6 +73,18 @@ TEST_F(Drawing, MembersWithoutAPlaceOrNotJoinedGetNoPin) {
     EXPECT_TRUE(mapDriver.pins().empty());
 }
 
+TEST_F(Drawing, AWaypointWithoutAPlaceHasNoPin) {
+    auto group = tour();
+    group["Waypoints"].push_back({{"waypointID", "w2"}, {"number", 2}, {"groupID", "17"}});
+    group["Waypoints"].push_back({{"waypointID", "w3"}, {"number", 3}, {"groupID", "17"}, {"lati", 47.0}});
+    join(group);
+    show();
+    EXPECT_TRUE(mapDriver.pin("0"));
+    EXPECT_TRUE(mapDriver.pin("1"));
+    EXPECT_FALSE(mapDriver.pin("2"));
+    EXPECT_FALSE(mapDriver.pin("3"));
+}
+
 TEST_F(Drawing, EachCycleReplacesTheMemberPinsInsteadOfMovingThem) {
     join(tour());
     show();
@@ -177,14 +189,31 @@ TEST_F(Drawing, TheCalloutButtonOpensDirectionsToTheNarrowedPlace) {
     mapDriver.selectPin("1");  // stored at 48.5, 11.25
     app.t.settle();
     ASSERT_TRUE(mapDriver.tapCalloutDetail("1"));
-    EXPECT_EQ(app.urls->opened, (std::vector<std::string>{
-                                    "https://www.openstreetmap.org/directions?daddr=48.099998,11.250000",
-                                    "https://www.openstreetmap.org/directions?daddr=48.500000,11.250000"}));
+    // openstreetmap.org reads the destination from "route" (it ignores "daddr"), by car here.
+    EXPECT_EQ(app.urls->opened,
+              (std::vector<std::string>{
+                  "https://www.openstreetmap.org/directions?engine=fossgis_osrm_car&route=%3B48.099998%2C11.250000",
+                  "https://www.openstreetmap.org/directions?engine=fossgis_osrm_car&route=%3B48.500000%2C11.250000"}));
 }
 
 TEST_F(Drawing, TheDirectionsPageIsTheEnvironmentsMapsApplication) {
-    app.t.env().mapsDirectionsURL = "http://maps.example/dir";
-    EXPECT_EQ(MapViewController::directionsURL({-33.5, 151.25}), "http://maps.example/dir?daddr=-33.500000,151.250000");
+    const struct {
+        std::string page;
+        std::int32_t travelMode;
+        std::string url;
+    } cases[] = {
+        {"http://maps.example/dir", 1, "http://maps.example/dir?daddr=-33.500000,151.250000"},
+        {"https://www.openstreetmap.org/directions", 2,
+         "https://www.openstreetmap.org/directions?engine=fossgis_osrm_bike&route=%3B-33.500000%2C151.250000"},
+        {"https://www.openstreetmap.org/directions", 3,
+         "https://www.openstreetmap.org/directions?engine=fossgis_osrm_foot&route=%3B-33.500000%2C151.250000"},
+        {"https://openstreetmap.org/directions", 0, "https://openstreetmap.org/directions?route=%3B-33.500000%2C151.250000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        app.t.env().mapsDirectionsURL = c.page;
+        EXPECT_EQ(MapViewController::directionsURL({-33.5, 151.25}, c.travelMode), c.url);
+    }
 }
 
 TEST(KelpaAnnotationRecord, TheHeldRecordDecidesTheKind) {

@@ -312,6 +312,84 @@ TEST_F(Sharing, SettlingTheJoinedGroupToWhatItWasIsNoChange) {
     EXPECT_EQ(downloads(), 1u);
 }
 
+TEST_F(Sharing, AGroupsLoadThatBringsTheJoinedGroupAgainKeepsItsTimer) {
+    join(tour());
+    show();
+    run(5s);
+    // Every groups load makes new records: the same group, so the same timer.
+    join(tour());
+    run(5s);
+    EXPECT_EQ(downloads(), 1u);
+    // Another travel mode is another way of sharing: the timer starts anew.
+    join(tour(2));
+    run(10s);
+    EXPECT_EQ(downloads(), 1u);
+    run(10s);
+    EXPECT_EQ(downloads(), 2u);
+}
+
+TEST_F(Sharing, ADownloadGoesIntoTheJoinedGroupAsItIsWhenItsReplyComes) {
+    join(tour());
+    show();
+    // A groups load replaces the joined group's record while the download is on its way.
+    auto fresh = Group::initWithJSON(tour());
+    app.t.http().setResponder([this, fresh](const platform::HttpRequest& request) -> std::optional<platform::HttpResponse> {
+        if (request.body.find("action=201") == std::string::npos) return std::nullopt;
+        app.t.loop().post([fresh] { Group::setJoinedGroup(fresh); });
+        return platform::FakeHttpClient::json(json::array({position("D6", 49.5, 12.5)}));
+    });
+    run(10s);
+    EXPECT_EQ(fresh->members->at(1)->device->position->lati, 49.5);
+    ASSERT_TRUE(mapDriver.pin("Bob"));
+    EXPECT_EQ(mapDriver.pin("Bob")->coordinate().latitude, static_cast<float>(49.5));
+}
+
+TEST_F(Sharing, ADownloadForAGroupLeftMeanwhileChangesNothing) {
+    join(tour());
+    show();
+    auto other = Group::initWithJSON(groupJSON(1, json::array({member("5", "Ann", "D5"), member("6", "Bob", "D6")})));
+    other->groupID = "18";
+    app.t.http().setResponder([this, other](const platform::HttpRequest& request) -> std::optional<platform::HttpResponse> {
+        if (request.body.find("action=201") == std::string::npos) return std::nullopt;
+        app.t.loop().post([other] { Group::setJoinedGroup(other); });
+        return platform::FakeHttpClient::json(json::array({position("D6", 49.5, 12.5)}));
+    });
+    run(10s);
+    const auto& kept = other->members->at(1)->device->position;
+    EXPECT_FALSE(kept && kept->lati == 49.5);
+}
+
+TEST_F(Sharing, AJoinMadeOnTheDetailsSharesAtOnce) {
+    // The group comes from the groups list, made before the join: Ann's member has no device.
+    app.location->setLastKnownLocation(MapFixture::place(48.2, 11.3));
+    show();
+    auto listed = Group::initWithJSON(groupJSON(1, json::array({member("5", "Ann", std::nullopt),
+                                                                member("6", "Bob", "D6", std::pair{48.5, 11.5})})));
+    app.t.http().queueJSONForAction(305, {{"code", 0}});
+    app.t.http().queueJSONForAction(309, json::array({member("5", "Ann", "D5"), member("6", "Bob", "D6")}));
+    bool joined = false;
+    listed->joinWithCompletitionHandler([&](std::int32_t code, Info) { joined = code == 0; });
+    app.t.settle();
+    ASSERT_TRUE(joined);
+    // The members were fetched again, and the last fix went out with them.
+    EXPECT_EQ(app.sent(309), 1u);
+    EXPECT_EQ(reports(), 1u);
+    fix(48.3, 11.4);
+    EXPECT_EQ(reports(), 2u);
+}
+
+TEST(SharingCases, AMapThatGoesLeavesNoObserverBehind) {
+    AppFixture app;
+    auto& centre = *app.t.env().notifications;
+    const char* names[] = {"bluetoothJoinRequested", "reloadMembers", Group::kJoinedGroupChangedNotification};
+    {
+        auto map = std::make_shared<MapViewController>();
+        map->loadViewIfNeeded();
+        for (const char* name : names) EXPECT_EQ(centre.observerCount(name), 1u) << name;
+    }
+    for (const char* name : names) EXPECT_EQ(centre.observerCount(name), 0u) << name;
+}
+
 TEST(SharingAfterSignIn, TheAppThatOpensOnTheMapSharesInTheJoinedGroupAtOnce) {
     AppFixture app;
     app.location->setLastKnownLocation(MapFixture::place(48.2, 11.3));
@@ -323,6 +401,39 @@ TEST(SharingAfterSignIn, TheAppThatOpensOnTheMapSharesInTheJoinedGroupAtOnce) {
     EXPECT_EQ(app.sent(200), 1u);
     app.t.loop().runFor(10s);
     EXPECT_EQ(app.sent(201), 1u);
+}
+
+TEST(SharingAfterSignIn, AfterSigningOutAndInAgainEachFixIsReportedOnce) {
+    AppFixture app;
+    app.location->setLastKnownLocation(MapFixture::place(48.2, 11.3));
+    app.storeSignIn("5", AppFixture::userJSON("5", "Ann"));
+    app.t.http().queueJSONForAction(301, json::array({MapFixture::tour()}));
+    app.launch();
+    ASSERT_EQ(app.driver->frontmostClass(), "MapViewController");
+
+    // Signed out on the profile tab: the screens of that session go.
+    std::weak_ptr<platform::ui::ViewController> oldMap(app.driver->frontmost()->shared_from_this());
+    ASSERT_TRUE(app.driver->pickTab(3));
+    app.t.settle();
+    app.t.http().queueJSONForAction(308, {{"code", 0}});
+    ASSERT_TRUE(app.driver->tap("logout"));
+    app.t.settle();
+    ASSERT_EQ(app.driver->frontmostClass(), "AuthViewController");
+    EXPECT_TRUE(oldMap.expired());
+
+    // Signed in again and joined: one fix, one report.
+    app.t.http().queueJSONForAction(104, AppFixture::userJSON("5", "Ann"));
+    app.driver->type("email", "ann@example.org");
+    app.driver->type("password", "secret");
+    ASSERT_TRUE(app.driver->tap("login"));
+    app.t.settle();
+    ASSERT_EQ(app.driver->frontmostClass(), "MapViewController");
+    Group::setJoinedGroup(Group::initWithJSON(MapFixture::tour()));
+    app.t.settle();
+    const auto before = app.sent(200);
+    app.location->deliver(MapFixture::place(48.3, 11.4));
+    app.t.settle();
+    EXPECT_EQ(app.sent(200), before + 1);
 }
 
 }  // namespace

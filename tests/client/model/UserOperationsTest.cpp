@@ -2,6 +2,8 @@
 // settled by the groups load, the uncached lists, and the self guards.
 #include "ModelFixture.h"
 
+#include <future>
+
 #include "client/model/Message.h"
 #include "client/model/Position.h"
 
@@ -187,6 +189,49 @@ TEST(GroupsLoad, SettlesTheJoinedGroupLastJoinedWins) {
         if (joined && c.joinedAfter != "old") {
             EXPECT_EQ(joined, w.me->groups->back());  // the cached record itself
         }
+    }
+}
+
+TEST(GroupsLoad, AListAskedForBeforeAJoinOrLeaveDoesNotUndoIt) {
+    struct Case {
+        const char* name;
+        bool joinedBefore;         // joined to group 1 when the list is asked for
+        bool joinInBetween;        // else a leave
+        std::optional<std::string> joinedAfter;
+    };
+    const Case cases[] = {
+        {"a leave stays a leave", true, false, std::nullopt},
+        {"a join stays a join", false, true, "2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SignedIn w;
+        auto one = Group::initWithJSON(groupJSON("1", {memberJSON("5", "1", c.joinedBefore)}));
+        auto two = Group::initWithJSON(groupJSON("2", {memberJSON("5", "2", false)}));
+        if (c.joinedBefore) Group::setJoinedGroup(one);
+        // The list leaves the service before the join or leave and arrives after it: it still
+        // says what was true when it was made.
+        std::promise<void> gate;
+        auto opened = gate.get_future().share();
+        const json list = json::array({groupJSON("1", {memberJSON("5", "1", c.joinedBefore)}), groupJSON("2", {})});
+        w.t.http().setResponder([opened, list](const platform::HttpRequest& request) -> std::optional<platform::HttpResponse> {
+            if (request.body.find("action=301") == std::string::npos) return std::nullopt;
+            opened.wait();
+            return FakeHttpClient::json(list);
+        });
+        bool loaded = false;
+        w.me->getGroupsWithCompletitionHandler([&](auto, Info) { loaded = true; }, true);
+        bool changed = false;
+        w.t.http().queueJSONForAction(c.joinInBetween ? 305 : 308, {{"code", 0}});
+        auto done = [&](std::int32_t code, Info) { changed = code == 0; };
+        if (c.joinInBetween) two->joinWithCompletitionHandler(done);
+        else one->unjoinWithCompletitionHandler(done);
+        ASSERT_TRUE(w.t.loop().runUntil([&] { return changed; }, std::chrono::seconds(10)));
+        gate.set_value();
+        w.t.settle();
+        ASSERT_TRUE(loaded);
+        auto joined = Group::getJoinedGroup();
+        EXPECT_EQ(joined ? joined->groupID : std::nullopt, c.joinedAfter);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "AppFixture.h"
 
+#include "client/bluetooth/GroupAdvertiser.h"
 #include "client/bluetooth/MasterViewController.h"
 #include "client/model/Group.h"
 #include "client/profile/ProfileViewController.h"
@@ -208,17 +209,20 @@ TEST(ProfileScreen, SigningOutLeavesTheGroupAsTheUserAndShowsTheSignInAtOnce) {
         MasterViewController::setGroupToAdvertise(group);
         p.screen->startAdvertising();
         p.app.t.settle();
-        ASSERT_TRUE(p.screen->peripheralManager && p.screen->peripheralManager->isAdvertising());
+        auto& advertiser = GroupAdvertiser::shared();
+        ASSERT_TRUE(advertiser.peripheralManager && advertiser.peripheralManager->isAdvertising());
         if (c.unjoinReply) p.app.t.http().queueJSONForAction(308, *c.unjoinReply);
         const auto kitCalls = p.app.facebook->calls().size();
+        std::weak_ptr<ProfileViewController> profile = p.screen;
 
         p.app.driver->tap("logout");
-        // The sign-in screens cover the app before the unjoin is answered.
-        EXPECT_EQ(p.presentedClass(), "NavigationController");
+        // The sign-in screens replace the app before the unjoin is answered.
+        EXPECT_EQ(p.app.driver->frontmostClass(), "AuthViewController");
         EXPECT_FALSE(User::getCurrentUser());
+        EXPECT_FALSE(Group::getJoinedGroup());
         EXPECT_FALSE(p.app.t.env().preferences->string("kUserID"));
         EXPECT_FALSE(MasterViewController::getGroupToAdvertise());
-        EXPECT_FALSE(p.screen->peripheralManager->isAdvertising());
+        EXPECT_FALSE(advertiser.peripheralManager->isAdvertising());
         p.app.t.settle();
 
         EXPECT_EQ(p.app.sent(308), c.joined ? 1u : 0u);
@@ -226,7 +230,8 @@ TEST(ProfileScreen, SigningOutLeavesTheGroupAsTheUserAndShowsTheSignInAtOnce) {
             EXPECT_EQ(p.app.field(308, "userID"), "5") << "sent as the user, not as nobody";
             EXPECT_EQ(p.app.field(308, "groupID"), "44");
         }
-        EXPECT_EQ(Group::getJoinedGroup() != nullptr, c.joined && c.failureLogged);
+        // Nothing is shared for the user who left, whatever the service said.
+        EXPECT_FALSE(Group::getJoinedGroup());
         EXPECT_EQ(p.app.t.logged("failed to unjoin"), c.failureLogged);
         const auto facebookCalls = p.app.facebook->calls();
         const bool facebookOut = std::find(facebookCalls.begin() + static_cast<long>(kitCalls), facebookCalls.end(),
@@ -235,7 +240,10 @@ TEST(ProfileScreen, SigningOutLeavesTheGroupAsTheUserAndShowsTheSignInAtOnce) {
         const bool twitterOut = std::find(twitterCalls.begin(), twitterCalls.end(), "logOut") != twitterCalls.end();
         EXPECT_EQ(facebookOut, c.social);
         EXPECT_EQ(twitterOut, c.social);
-        EXPECT_EQ(p.presentedClass(), "NavigationController") << "shown once";
+        // The screens of the user who left are let go of.
+        EXPECT_EQ(p.app.driver->frontmostClass(), "AuthViewController") << "shown once";
+        p.screen.reset();
+        EXPECT_TRUE(profile.expired());
     }
 }
 
