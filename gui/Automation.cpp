@@ -6,6 +6,7 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Window.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -234,6 +235,12 @@ void Automation::execute(const QString& line, Reply reply) {
         return reply("ok " + QString::fromStdString(*driver_.alertTitle()) + " | " +
                      QString::fromStdString(driver_.alertMessage().value_or("")));
     }
+    if (command == "accessible") {
+        // What a screen reader is told: the names of the visible accessible objects, in tree
+        // order. Turning accessibility on is what a screen reader's bridge does first.
+        QAccessible::setActive(true);
+        return settle([this, reply] { reply("ok " + accessibleNames().join(" ; ")); });
+    }
     if (command == "text") return reply("ok " + QString::fromStdString(driver_.text(name(1))));
     if (command == "visible") return reply("ok " + yesNo(driver_.isVisible(name(1))));
     if (command == "enabled") return reply("ok " + yesNo(driver_.isEnabled(name(1))));
@@ -368,6 +375,17 @@ void Automation::sendKey(int key, const QString& text) {
     release.setTimestamp(now + 5);
     QGuiApplication::sendEvent(quickWindow_, &press);
     QGuiApplication::sendEvent(quickWindow_, &release);
+}
+
+QStringList Automation::accessibleNames() const {
+    QStringList names;
+    std::function<void(QAccessibleInterface*)> visit = [&](QAccessibleInterface* object) {
+        if (!object || object->state().invisible) return;
+        if (const QString name = object->text(QAccessible::Name); !name.isEmpty()) names << name;
+        for (int i = 0; i < object->childCount(); ++i) visit(object->child(i));
+    };
+    if (quickWindow_) visit(QAccessible::queryAccessibleInterface(quickWindow_));
+    return names;
 }
 
 QString Automation::screenshot(const QString& name) {

@@ -32,6 +32,7 @@ class TileLoader;
 //   tab INDEX              segment NAME INDEX   pick-row NAME ROW  pick-image FILE | cancel-picker
 //   click OBJECT-NAME      keys TEXT            key Return|Tab|Escape|F5|Delete|Backspace
 //   front | stack | alert | text NAME | visible NAME | enabled NAME | rows TABLE
+//   accessible             (the names a screen reader is told, " ; " between them)
 //   wait-screen CLASS [SECONDS]   wait-alert [SECONDS]   wait-enabled NAME [SECONDS]
 //   wait-rows TABLE COUNT [SECONDS]
 //   wait-tiles [SECONDS]   (until no map tile is on its way)
@@ -65,6 +66,7 @@ private:
     bool click(QQuickItem* item);
     void sendKey(int key, const QString& text);
     QString screenshot(const QString& name);
+    QStringList accessibleNames() const;
 
     std::shared_ptr<platform::ui::Window> window_;
     platform::ui::Driver driver_;

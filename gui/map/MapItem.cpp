@@ -9,6 +9,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 
+#include <QAccessible>
 #include <QFont>
 #include <QPainter>
 #include <QPainterPath>
@@ -51,9 +52,19 @@ MapItem::MapItem(QQuickItem* parent) : QQuickPaintedItem(parent) {
     setAcceptedMouseButtons(Qt::LeftButton);
     setAntialiasing(true);
     setFlag(ItemIsFocusScope, false);
+    accessibilityActive_ = QAccessible::isActive();
+    QAccessible::installActivationObserver(this);
 }
 
-MapItem::~MapItem() { detach(); }
+MapItem::~MapItem() {
+    QAccessible::removeActivationObserver(this);
+    detach();
+}
+
+void MapItem::accessibilityActiveChanged(bool active) {
+    accessibilityActive_ = active;
+    emit viewChanged();
+}
 
 void MapItem::setAdapter(QObject* adapter) {
     if (adapter == adapter_) return;
@@ -198,18 +209,38 @@ std::shared_ptr<Annotation> MapItem::annotationAt(QPointF point) const {
     for (auto it = annotations.rbegin(); it != annotations.rend(); ++it) {
         auto view = map->viewForAnnotation(*it);
         if (!view || view->isHidden()) continue;
-        const QPointF at = toQt(viewport_.project((*it)->coordinate()));
-        QRectF hit;
-        if (isUserLocation(**it)) {
-            hit = QRectF(at.x() - 14, at.y() - 14, 28, 28);
-        } else if (auto image = ImageConversion::toQImage(view->image()); !image.isNull()) {
-            hit = QRectF(at.x() - image.width() / 2.0, at.y() - image.height() / 2.0, image.width(), image.height());
-        } else {
-            hit = QRectF(at.x() - kPinHead - 4, at.y() - kPinHeight - 4, 2 * kPinHead + 8, kPinHeight + 6);
-        }
-        if (hit.contains(point)) return *it;
+        if (markerRect(**it, *view).contains(point)) return *it;
     }
     return nullptr;
+}
+
+QRectF MapItem::markerRect(const Annotation& annotation, const AnnotationView& view) const {
+    const QPointF at = toQt(viewport_.project(annotation.coordinate()));
+    if (isUserLocation(annotation)) return QRectF(at.x() - 14, at.y() - 14, 28, 28);
+    if (auto image = ImageConversion::toQImage(view.image()); !image.isNull()) {
+        return QRectF(at.x() - image.width() / 2.0, at.y() - image.height() / 2.0, image.width(), image.height());
+    }
+    return QRectF(at.x() - kPinHead - 4, at.y() - kPinHeight - 4, 2 * kPinHead + 8, kPinHeight + 6);
+}
+
+QVariantList MapItem::markers() const {
+    QVariantList list;
+    auto map = this->map();
+    // Only for a screen reader or automation that is listening: a pan would otherwise remake
+    // every marker's object on every frame for nobody.
+    if (!map || !accessibilityActive_) return list;
+    const QRectF shown(0, 0, width(), height());
+    for (const auto& annotation : map->annotations()) {
+        auto view = map->viewForAnnotation(annotation);
+        if (!view || view->isHidden()) continue;
+        const QRectF rect = markerRect(*annotation, *view);
+        if (!shown.intersects(rect)) continue;
+        const QString name = isUserLocation(*annotation) ? QStringLiteral("Your position")
+                                                          : QString::fromStdString(annotation->title().value_or(""));
+        list.append(QVariantMap{{"name", name}, {"x", rect.x()}, {"y", rect.y()}, {"width", rect.width()},
+                                {"height", rect.height()}});
+    }
+    return list;
 }
 
 void MapItem::tapAt(double x, double y) {

@@ -3,10 +3,12 @@
 #include "platform/maps/MapView.h"
 #include "platform/maps/Viewport.h"
 
+#include <QAccessible>
 #include <QImage>
 #include <QPointF>
 #include <QPointer>
 #include <QQuickPaintedItem>
+#include <QVariantList>
 
 #include <memory>
 #include <optional>
@@ -21,7 +23,7 @@ class TileLoader;
 // so its button is a real, accessible control). The viewport follows the model's region;
 // dragging, the wheel and pinching move only what is shown. A tap on a pin selects its
 // annotation, a tap beside the pins deselects it, as on the phone.
-class MapItem : public QQuickPaintedItem {
+class MapItem : public QQuickPaintedItem, public QAccessible::ActivationObserver {
     Q_OBJECT
     Q_PROPERTY(QObject* adapter READ adapter WRITE setAdapter NOTIFY adapterChanged)
     Q_PROPERTY(QObject* tiles READ tiles WRITE setTiles NOTIFY tilesChanged)
@@ -36,6 +38,9 @@ class MapItem : public QQuickPaintedItem {
     // Where the callout points: the top of the selected marker, in item coordinates.
     Q_PROPERTY(QPointF calloutAnchor READ calloutAnchor NOTIFY calloutChanged)
     Q_PROPERTY(int annotationCount READ annotationCount NOTIFY viewChanged)
+    // The markers a screen reader lists: each {name, x, y, width, height} in item coordinates,
+    // named by its annotation's title (a member's name, a waypoint's number).
+    Q_PROPERTY(QVariantList markers READ markers NOTIFY viewChanged)
 
 public:
     explicit MapItem(QQuickItem* parent = nullptr);
@@ -56,6 +61,7 @@ public:
     QString calloutDetailName() const;
     QPointF calloutAnchor() const;
     int annotationCount() const;
+    QVariantList markers() const;
 
     const platform::Viewport& viewport() const { return viewport_; }
 
@@ -70,6 +76,8 @@ public:
     Q_INVOKABLE bool tapCalloutDetail();
 
     void paint(QPainter* painter) override;
+    // A screen reader that starts listening gets the markers at once.
+    void accessibilityActiveChanged(bool active) override;
 
 signals:
     void adapterChanged();
@@ -97,6 +105,8 @@ private:
     std::shared_ptr<platform::AnnotationView> selectedView() const;
     // The annotation whose marker is under the point, topmost first.
     std::shared_ptr<platform::Annotation> annotationAt(QPointF point) const;
+    // Where an annotation's marker is drawn and takes taps.
+    QRectF markerRect(const platform::Annotation& annotation, const platform::AnnotationView& view) const;
     void viewMoved();
     void requestTiles();
 
@@ -117,6 +127,7 @@ private:
     std::optional<QPointF> pressedAt_;
     QPointF lastDrag_;
     bool dragging_ = false;
+    bool accessibilityActive_ = false;
 };
 
 }  // namespace kelpa::gui

@@ -12,6 +12,10 @@ public:
     const std::string& text() const { return text_; }
     void setText(std::string text);
 
+    // A label is read as what it says (a value is not named by its caption, which is read on
+    // its own); its accessibility label stands in only while it says nothing.
+    std::string accessibleName() const override { return text_.empty() ? View::accessibleName() : text_; }
+
 protected:
     std::string ownTitle() const override { return text_; }
 

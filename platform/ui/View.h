@@ -64,8 +64,8 @@ public:
     void setUserInteractionEnabled(bool enabled);
 
     // The name assistive technology reads: the label set, else the view's own title (a
-    // button's or a field's placeholder), else its field name.
-    std::string accessibleName() const;
+    // button's or a field's placeholder), else its field name. A label reads its text.
+    virtual std::string accessibleName() const;
     void setAccessibilityLabel(std::string label);
 
     // Ends editing in this view's tree: the field being edited, if any, stops editing.

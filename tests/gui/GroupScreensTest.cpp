@@ -49,6 +49,11 @@ TEST_F(GroupScreensTest, ListDetailsAdhocGroupAndQuickJoin) {
     EXPECT_EQ(run("text groupDescription"), "Isar convoy");
     EXPECT_EQ(run("text groupType"), "Car");
     EXPECT_EQ(run("text groupWaypoints"), "1");
+    // A screen reader hears each caption and then its value, not the caption twice.
+    const auto heard = run("accessible");
+    EXPECT_NE(heard.find("Travel mode ; Car"), std::string::npos) << heard;
+    EXPECT_NE(heard.find("Description ; Isar convoy"), std::string::npos) << heard;
+    EXPECT_EQ(heard.find("Travel mode ; Travel mode"), std::string::npos) << heard;
     EXPECT_EQ(run("enabled joinSegment"), "yes");
     EXPECT_EQ(run("visible bluetoothSegment"), "yes");
     screenshot("21-group-details");

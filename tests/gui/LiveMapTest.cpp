@@ -109,6 +109,11 @@ TEST_F(LiveMapTest, TheJoinedGroupsMemberWaypointsAndARouteOnTheMap) {
     const auto pins = run("pins map");
     EXPECT_NE(pins.find("1 ; 2 ; Ann | synced: "), std::string::npos) << pins;
     EXPECT_EQ(pins.find("Mia"), std::string::npos) << pins;
+    // Who and what is on the map, as a screen reader lists it.
+    const auto heard = run("accessible");
+    for (const char* pin : {"Ann", "1", "2", "Zoom in"}) {
+        EXPECT_NE(heard.find(std::string(" ; ") + pin + " ; "), std::string::npos) << pin << ": " << heard;
+    }
 
     run("show-place map 48.1420 11.5800 14");
     run("wait-tiles 20");

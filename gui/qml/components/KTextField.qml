@@ -18,6 +18,10 @@ TextField {
     selectByMouse: true
     Layout.fillWidth: true
     Accessible.name: adapter.accessibleName
+    // Qt Quick Controls mark a password field's accessible object as a password edit, and Qt
+    // then reports no name for it at all. The field still tells assistive technology it is a
+    // password edit (from its echo mode), so the mark is taken back and the name stays.
+    Accessible.onPasswordEditChanged: if (Accessible.passwordEdit) Accessible.passwordEdit = false
 
     onTextEdited: adapter.setText(text)
     onActiveFocusChanged: {

@@ -27,6 +27,21 @@ Item {
         tiles: tileLoader
     }
 
+    // The markers as objects a screen reader lists and presses: who and what is on the map.
+    Repeater {
+        model: map.markers
+        delegate: Item {
+            required property var modelData
+            x: modelData.x
+            y: modelData.y
+            width: modelData.width
+            height: modelData.height
+            Accessible.role: Accessible.Button
+            Accessible.name: modelData.name
+            Accessible.onPressAction: map.tapAt(x + width / 2, y + height / 2)
+        }
+    }
+
     PinchHandler {
         target: null
         property real last: 1

@@ -245,5 +245,22 @@ TEST_F(ToolkitTest, TheDriverTypesTapsAndEndsEditingLikeAPerson) {
     EXPECT_EQ(driver.find<Button>("next")->accessibleName(), "Next");
 }
 
+TEST(AccessibleNames, AControlIsNamedByItsLabelOrTitleAndALabelByWhatItSays) {
+    auto button = std::make_shared<Button>("next");
+    button->setTitle("Next");
+    EXPECT_EQ(button->accessibleName(), "Next");
+    button->setAccessibilityLabel("Go on");
+    EXPECT_EQ(button->accessibleName(), "Go on");
+    auto password = std::make_shared<TextField>("password");
+    password->setPlaceholder("Password");
+    password->setSecureTextEntry(true);
+    EXPECT_EQ(password->accessibleName(), "Password");
+    auto value = std::make_shared<Label>("groupType");
+    value->setAccessibilityLabel("Travel mode");
+    EXPECT_EQ(value->accessibleName(), "Travel mode");  // says nothing yet
+    value->setText("Bike");
+    EXPECT_EQ(value->accessibleName(), "Bike");
+}
+
 }  // namespace
 }  // namespace kelpa::platform::ui
