@@ -2,6 +2,8 @@
 
 #include "gui/adapters/ImageConversion.h"
 #include "gui/map/TileLoader.h"
+#include "platform/Environment.h"
+#include "platform/MainQueue.h"
 #include "platform/maps/MapDriver.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Window.h"
@@ -195,6 +197,13 @@ void Automation::execute(const QString& line, Reply reply) {
     if (command == "back") return result(driver_.goBack(), "nothing to go back to");
     if (command == "tab") return result(driver_.pickTab(arg(1).toInt()), "no such tab");
     if (command == "segment") return result(driver_.selectSegment(name(1), arg(2).toInt()), "no such segment");
+    if (command == "pick-date") {
+        // A date this many seconds from the main queue's now (negative: in the past).
+        const auto date = platform::Environment::current()->mainQueue->now() +
+                          std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                              std::chrono::duration<double>(number(2, 0)));
+        return result(driver_.pickDate(name(1), date), "no such date picker");
+    }
     if (command == "pick-row") return result(driver_.pickRow(name(1), arg(2).toInt(), arg(3).toInt()), "no such row");
     if (command == "pick-image") {
         QImageReader reader(rest(line, 1));

@@ -141,6 +141,7 @@ TEST_F(OnboardingTest, ANewPersonRegistersVerifiesThePhoneSetsUpTheProfileAndRea
     run("click sendVerificationCode");
     run("wait-alert");
     EXPECT_EQ(run("alert").rfind("Phone number | \"12\" is not a phone number.", 0), 0u) << run("alert");
+    screenshot("03a-not-a-phone-number");
     run("choose OK");
     EXPECT_FALSE(fs::exists(service.outboxPath()));
     run("type phoneNumber 0170 1234567");
@@ -154,6 +155,7 @@ TEST_F(OnboardingTest, ANewPersonRegistersVerifiesThePhoneSetsUpTheProfileAndRea
     run("click verifyButton");
     run("wait-alert 30");
     EXPECT_EQ(run("alert"), "Failed | code is not equal to code");
+    screenshot("03b-wrong-code");
     run("choose OK");
     run("type verificationCode " + *code);
     screenshot("04-code-entered");

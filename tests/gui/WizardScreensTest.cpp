@@ -100,6 +100,15 @@ TEST_F(WizardScreensTest, PlanningAGroupStepByStep) {
     // Step 3: the window as the pickers offer it.
     run("wait-screen AddStartEndViewController");
     screenshot("42-wizard-start-end");
+    // A window that ends before it starts does not go on.
+    run("pick-date end -3600");
+    run("tap next");
+    run("wait-alert");
+    EXPECT_EQ(run("alert"), "End! | The end must be after the start :(");
+    screenshot("42a-wizard-end-before-start");
+    run("choose OK");
+    EXPECT_EQ(run("front"), "AddStartEndViewController");
+    run("pick-date end 86400");
     run("tap next");
 
     // Step 4: two places and one the geocoder does not know.
