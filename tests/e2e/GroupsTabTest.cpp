@@ -66,6 +66,14 @@ protected:
             return act(who, [&](platform::ui::Driver& d) { return d.frontmostClass() == screen && !d.alert(); });
         });
     }
+    // Opens an entry of the new-group menu from the groups tab and waits for its screen.
+    ::testing::AssertionResult fromNewGroupMenu(HeadlessApp& who, const std::string& entry, const std::string& screen) {
+        act(who, [](platform::ui::Driver& d) { d.tap("newGroup"); });
+        if (!waitScreen(who, "NewGroupMenuViewController")) return ::testing::AssertionFailure() << "no new-group menu";
+        act(who, [&](platform::ui::Driver& d) { d.tap(entry); });
+        if (!waitScreen(who, screen)) return ::testing::AssertionFailure() << entry << " does not open " << screen;
+        return ::testing::AssertionSuccess();
+    }
     bool waitAlert(HeadlessApp& who) {
         return until([&] { return act(who, [](platform::ui::Driver& d) { return d.alert() != nullptr; }); });
     }
@@ -138,17 +146,11 @@ TEST_P(GroupsTab, PlannedGroupNearbyInviteJoinQuickJoinRemovalAndLeaving) {
     for (auto* who : apps) EXPECT_TRUE(rows(*who, "groupsTableView").empty());
 
     // Bob lets a group's creator find him nearby.
-    act(*bob, [](Driver& d) { EXPECT_TRUE(d.tap("newGroup")); });
-    ASSERT_TRUE(waitScreen(*bob, "NewGroupMenuViewController"));
-    act(*bob, [](Driver& d) { EXPECT_TRUE(d.tap("beFound")); });
-    ASSERT_TRUE(waitScreen(*bob, "PeripheralViewController"));
+    ASSERT_TRUE(fromNewGroupMenu(*bob, "beFound", "PeripheralViewController"));
     ASSERT_TRUE(until([&] { return bob->logged("BL on"); }));
 
     // Ann, step 1: a description, by bike, looking for people nearby.
-    act(*ann, [](Driver& d) { EXPECT_TRUE(d.tap("newGroup")); });
-    ASSERT_TRUE(waitScreen(*ann, "NewGroupMenuViewController"));
-    act(*ann, [](Driver& d) { EXPECT_TRUE(d.tap("plannedGroup")); });
-    ASSERT_TRUE(waitScreen(*ann, "AddDetailsToGroupViewController"));
+    ASSERT_TRUE(fromNewGroupMenu(*ann, "plannedGroup", "AddDetailsToGroupViewController"));
     act(*ann, [](Driver& d) {
         EXPECT_TRUE(d.type("groupTitle", "Isar ride"));
         EXPECT_TRUE(d.pickRow("type", 1));
@@ -251,10 +253,7 @@ TEST_P(GroupsTab, PlannedGroupNearbyInviteJoinQuickJoinRemovalAndLeaving) {
     EXPECT_EQ(serviceMembers(*ann, groupID), (std::vector<std::string>{"Ann", "Bob | joined"}));
 
     // Cleo joins by the two words.
-    act(*cleo, [](Driver& d) { EXPECT_TRUE(d.tap("newGroup")); });
-    ASSERT_TRUE(waitScreen(*cleo, "NewGroupMenuViewController"));
-    act(*cleo, [](Driver& d) { EXPECT_TRUE(d.tap("quickJoin")); });
-    ASSERT_TRUE(waitScreen(*cleo, "QuickJoinViewController"));
+    ASSERT_TRUE(fromNewGroupMenu(*cleo, "quickJoin", "QuickJoinViewController"));
     act(*cleo, [&](Driver& d) {
         EXPECT_TRUE(d.type("wordOne", wordOne));
         EXPECT_TRUE(d.type("wordTwo", wordTwo));
@@ -333,24 +332,15 @@ TEST_P(GroupsTab, NearbyScansTellPeopleAndGroupsApart) {
     ASSERT_TRUE(until([&] { return cleo->logged("BL on"); }));
     act(*cleo, [](Driver& d) { EXPECT_TRUE(d.goBack()); });
     ASSERT_TRUE(waitScreen(*cleo, "GroupsTableViewController"));
-    act(*cleo, [](Driver& d) { EXPECT_TRUE(d.tap("newGroup")); });
-    ASSERT_TRUE(waitScreen(*cleo, "NewGroupMenuViewController"));
-    act(*cleo, [](Driver& d) { EXPECT_TRUE(d.tap("beFound")); });
-    ASSERT_TRUE(waitScreen(*cleo, "PeripheralViewController"));
+    ASSERT_TRUE(fromNewGroupMenu(*cleo, "beFound", "PeripheralViewController"));
 
     // Bob looks for groups nearby: Cleo's ride, and not a group that has Cleo's number as its own.
-    act(*bob, [](Driver& d) { EXPECT_TRUE(d.tap("newGroup")); });
-    ASSERT_TRUE(waitScreen(*bob, "NewGroupMenuViewController"));
-    act(*bob, [](Driver& d) { EXPECT_TRUE(d.tap("scanGroups")); });
-    ASSERT_TRUE(waitScreen(*bob, "ScanForBluetoothGroupsViewController"));
+    ASSERT_TRUE(fromNewGroupMenu(*bob, "scanGroups", "ScanForBluetoothGroupsViewController"));
     ASSERT_TRUE(waitRows(*bob, "groupsTableView", {"Cleo's ride"}));
 
     // Ann plans a group and looks for people nearby: Cleo, and not a person who has the
     // ride's number as their own.
-    act(*ann, [](Driver& d) { EXPECT_TRUE(d.tap("newGroup")); });
-    ASSERT_TRUE(waitScreen(*ann, "NewGroupMenuViewController"));
-    act(*ann, [](Driver& d) { EXPECT_TRUE(d.tap("plannedGroup")); });
-    ASSERT_TRUE(waitScreen(*ann, "AddDetailsToGroupViewController"));
+    ASSERT_TRUE(fromNewGroupMenu(*ann, "plannedGroup", "AddDetailsToGroupViewController"));
     act(*ann, [](Driver& d) {
         EXPECT_TRUE(d.type("groupTitle", "Isar ride"));
         EXPECT_TRUE(d.tap("bluetooth"));

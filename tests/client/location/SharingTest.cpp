@@ -11,7 +11,17 @@ namespace {
 
 using namespace std::chrono_literals;
 
-struct Sharing : ::testing::Test, MapFixture {};
+struct Sharing : ::testing::Test, MapFixture {
+    // The joined group becomes `group` (a groups load, a join elsewhere) while a download is on
+    // its way; the download answers with Bob's device at 49.5, 12.5.
+    void joinWhileDownloading(std::shared_ptr<Group> group) {
+        app.t.http().setResponder([this, group](const platform::HttpRequest& request) -> std::optional<platform::HttpResponse> {
+            if (request.body.find("action=201") == std::string::npos) return std::nullopt;
+            app.t.loop().post([group] { Group::setJoinedGroup(group); });
+            return platform::FakeHttpClient::json(json::array({position("D6", 49.5, 12.5)}));
+        });
+    }
+};
 
 TEST_F(Sharing, WithoutAJoinedGroupTheMapShowsNullAndSharesNothing) {
     app.location->setLastKnownLocation(MapFixture::place(48.0, 11.0));
@@ -333,11 +343,7 @@ TEST_F(Sharing, ADownloadGoesIntoTheJoinedGroupAsItIsWhenItsReplyComes) {
     show();
     // A groups load replaces the joined group's record while the download is on its way.
     auto fresh = Group::initWithJSON(tour());
-    app.t.http().setResponder([this, fresh](const platform::HttpRequest& request) -> std::optional<platform::HttpResponse> {
-        if (request.body.find("action=201") == std::string::npos) return std::nullopt;
-        app.t.loop().post([fresh] { Group::setJoinedGroup(fresh); });
-        return platform::FakeHttpClient::json(json::array({position("D6", 49.5, 12.5)}));
-    });
+    joinWhileDownloading(fresh);
     run(10s);
     EXPECT_EQ(fresh->members->at(1)->device->position->lati, 49.5);
     ASSERT_TRUE(mapDriver.pin("Bob"));
@@ -349,11 +355,7 @@ TEST_F(Sharing, ADownloadForAGroupLeftMeanwhileChangesNothing) {
     show();
     auto other = Group::initWithJSON(groupJSON(1, json::array({member("5", "Ann", "D5"), member("6", "Bob", "D6")})));
     other->groupID = "18";
-    app.t.http().setResponder([this, other](const platform::HttpRequest& request) -> std::optional<platform::HttpResponse> {
-        if (request.body.find("action=201") == std::string::npos) return std::nullopt;
-        app.t.loop().post([other] { Group::setJoinedGroup(other); });
-        return platform::FakeHttpClient::json(json::array({position("D6", 49.5, 12.5)}));
-    });
+    joinWhileDownloading(other);
     run(10s);
     const auto& kept = other->members->at(1)->device->position;
     EXPECT_FALSE(kept && kept->lati == 49.5);
