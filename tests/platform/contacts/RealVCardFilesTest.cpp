@@ -82,6 +82,7 @@ void expectBook(const Book& book) {
 }
 
 TEST(RealVCardFiles, ReadAsTheyWereWritten) {
+    KELPA_SKIP_WITHOUT_REAL_DATA();
     for (const auto& book : kBooks) expectBook(book);
 }
 
@@ -121,6 +122,7 @@ TEST(RealVCardFiles, TheNumbersSentAreTheNumbersOfTheFile) {
 }
 
 TEST(RealVCardFiles, EveryFileHasItsRow) {
+    KELPA_SKIP_WITHOUT_REAL_DATA();
     std::set<std::string> rows;
     for (const auto& book : kBooks) rows.insert(book.file);
     const auto files = testing::realDataFiles("vcard");

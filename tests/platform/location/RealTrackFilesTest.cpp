@@ -143,10 +143,12 @@ void expectTrack(const Track& track) {
 }
 
 TEST(RealTrackFiles, ReadAsTheyWereWritten) {
+    KELPA_SKIP_WITHOUT_REAL_DATA();
     for (const auto& track : kTracks) expectTrack(track);
 }
 
 TEST(RealTrackFiles, EveryFileHasItsRow) {
+    KELPA_SKIP_WITHOUT_REAL_DATA();
     std::set<std::string> rows;
     for (const auto& track : kTracks) rows.insert(track.file);
     for (const char* folder : {"nmea", "gpx"}) {
