@@ -41,12 +41,11 @@ void GroupDetailsViewController::loadView() {
     groupType = addLabel(root, "groupType");
     groupStart = addLabel(root, "groupStart");
     groupEnd = addLabel(root, "groupEnd");
+    // The counts read as what they show; their captions are read before them.
     groupMembers = std::make_shared<ui::Button>("groupMembers");
-    groupMembers->setAccessibilityLabel("Members");
     connectSegue(groupMembers, kMembersSegue);
     root.addSubview(groupMembers);
     groupWaypoints = std::make_shared<ui::Button>("groupWaypoints");
-    groupWaypoints->setAccessibilityLabel("Waypoints");
     connectSegue(groupWaypoints, kWaypointsSegue);
     root.addSubview(groupWaypoints);
     joinSegment = std::make_shared<ui::SegmentedControl>("joinSegment", std::vector<std::string>{"Joined", "Not joined"});

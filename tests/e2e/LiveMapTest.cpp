@@ -195,9 +195,10 @@ TEST_P(LiveMap, SigningOutWhileJoinedLeavesTheGroup) {
         ASSERT_EQ(ann->driver().frontmostClass(), "ProfileViewController");
         ASSERT_TRUE(ann->driver().tap("logout"));
     });
-    ASSERT_TRUE(HeadlessApp::runUntil(apps, [&] { return ann->inside([] { return !Group::getJoinedGroup(); }); }));
+    // Nothing is shared for Ann at once; the service hears of the leave when its reply is in.
+    EXPECT_FALSE(ann->inside([] { return Group::getJoinedGroup() != nullptr; }));
+    EXPECT_TRUE(HeadlessApp::runUntil(apps, [&] { return annJoinedForBob() == false; }));
     EXPECT_FALSE(ann->logged("failed to unjoin"));
-    EXPECT_EQ(annJoinedForBob(), false);
     EXPECT_EQ(ann->inside([&] { return ann->driver().frontmostClass(); }), "AuthViewController");
 }
 

@@ -54,6 +54,7 @@ TEST_F(GroupScreensTest, ListDetailsAdhocGroupAndQuickJoin) {
     EXPECT_NE(heard.find("Travel mode ; Car"), std::string::npos) << heard;
     EXPECT_NE(heard.find("Description ; Isar convoy"), std::string::npos) << heard;
     EXPECT_EQ(heard.find("Travel mode ; Travel mode"), std::string::npos) << heard;
+    EXPECT_NE(heard.find("Waypoints ; 1"), std::string::npos) << heard;
     EXPECT_EQ(run("enabled joinSegment"), "yes");
     EXPECT_EQ(run("visible bluetoothSegment"), "yes");
     screenshot("21-group-details");
