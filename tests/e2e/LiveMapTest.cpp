@@ -166,27 +166,30 @@ TEST_P(LiveMap, SigningOutWhileJoinedLeavesTheGroup) {
     const auto annID = ann->inside([] { return User::getCurrentUser()->userID; });
 
     // Whether Ann is joined, as Bob's app reads the members from the service now.
+    // The group as the service gives it now carries its members: one answer, no reload (a
+    // reload would answer twice, the second time after this call has returned).
     auto annJoinedForBob = [&]() -> std::optional<bool> {
-        std::optional<bool> joined;
-        bool done = false;
+        struct Answer {
+            std::optional<bool> joined;
+            bool done = false;
+        };
+        auto answer = std::make_shared<Answer>();
         bob->inside([&] {
-            Group::getGroupFromID(*walk->groupID, [&](std::shared_ptr<Group> group, Info) {
+            Group::getGroupFromID(*walk->groupID, [answer, annID](std::shared_ptr<Group> group, Info) {
                 if (!group) {
-                    done = true;
+                    answer->done = true;
                     return;
                 }
-                group->loadMembersWithCompletitionHandler(
-                    [&, group](std::optional<RecordList<Member>> members, Info) {
-                        for (const auto& m : members.value_or(RecordList<Member>{})) {
-                            if (m->user && m->user->userID == annID) joined = m->joined.has_value();
-                        }
-                        done = true;
-                    },
-                    true);
+                group->loadMembersWithCompletitionHandler([answer, annID](std::optional<RecordList<Member>> members, Info) {
+                    for (const auto& m : members.value_or(RecordList<Member>{})) {
+                        if (m->user && m->user->userID == annID) answer->joined = m->joined.has_value();
+                    }
+                    answer->done = true;
+                });
             });
         });
-        EXPECT_TRUE(HeadlessApp::runUntil(apps, [&] { return done; }));
-        return joined;
+        EXPECT_TRUE(HeadlessApp::runUntil(apps, [&] { return answer->done; }));
+        return answer->joined;
     };
     ASSERT_EQ(annJoinedForBob(), true);
 
