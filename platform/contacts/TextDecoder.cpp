@@ -18,17 +18,10 @@ int hexValue(char c) {
     return -1;
 }
 
-std::string upper(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return out;
-}
-
 // Phones that say Shift_JIS write CP932: the same for kana and kanji, with NEC's and IBM's
 // extra characters, and plain ASCII where strict Shift_JIS has the yen sign and overline.
 std::string iconvName(std::string_view charset) {
-    const auto name = upper(charset);
+    const auto name = TextDecoder::asciiUpper(charset);
     for (const char* alias : {"SHIFT_JIS", "SHIFT-JIS", "SJIS", "X-SJIS", "MS_KANJI", "CSSHIFTJIS"}) {
         if (name == alias) return "CP932";
     }
@@ -91,5 +84,12 @@ std::optional<std::string> TextDecoder::toUtf8(std::string_view bytes, std::stri
 }
 
 bool TextDecoder::isUtf8(std::string_view bytes) { return toUtf8(bytes, "UTF-8").has_value(); }
+
+std::string TextDecoder::asciiUpper(std::string_view text) {
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(c < 0x80 ? std::toupper(c) : c); });
+    return out;
+}
 
 }  // namespace kelpa::platform

@@ -17,6 +17,8 @@ public:
     // in it. Shift_JIS is read as Microsoft's variant (CP932), which phones wrote.
     static std::optional<std::string> toUtf8(std::string_view bytes, std::string_view charset);
     static bool isUtf8(std::string_view bytes);
+    // ASCII letters in upper case, every other byte as it is (names of charsets and properties).
+    static std::string asciiUpper(std::string_view text);
 };
 
 }  // namespace kelpa::platform

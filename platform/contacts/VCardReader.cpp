@@ -45,13 +45,6 @@ struct Property {
     }
 };
 
-std::string upper(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return out;
-}
-
 std::string_view trim(std::string_view text) {
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
@@ -74,15 +67,17 @@ std::optional<Property> split(std::string_view line) {
     const auto nameEnd = semicolons.empty() ? colon : semicolons.front();
     std::string_view name = trim(line.substr(0, nameEnd));
     if (const auto dot = name.rfind('.'); dot != std::string_view::npos) name.remove_prefix(dot + 1);
-    property.name = upper(name);
+    property.name = TextDecoder::asciiUpper(name);
     semicolons.push_back(colon);
-    for (std::size_t i = 0; i + 1 < semicolons.size(); ++i)
-        property.parameters.push_back(upper(line.substr(semicolons[i] + 1, semicolons[i + 1] - semicolons[i] - 1)));
+    for (std::size_t i = 0; i + 1 < semicolons.size(); ++i) {
+        const auto parameter = line.substr(semicolons[i] + 1, semicolons[i + 1] - semicolons[i] - 1);
+        property.parameters.push_back(TextDecoder::asciiUpper(parameter));
+    }
     property.value = std::string(line.substr(colon + 1));
     return property;
 }
 
-bool isEndVCard(std::string_view line) { return upper(trim(line)) == "END:VCARD"; }
+bool isEndVCard(std::string_view line) { return TextDecoder::asciiUpper(trim(line)) == "END:VCARD"; }
 
 // A quoted-printable value whose line ends in "=" goes on at the start of the next line
 // (a soft line break of vCard 2.1).
@@ -200,8 +195,8 @@ std::string nameFromN(std::string_view value) {
 std::string phoneNumber(const Property& tel, std::string_view text) {
     std::string_view value = trim(text);
     const bool uri = std::find(tel.parameters.begin(), tel.parameters.end(), "VALUE=URI") != tel.parameters.end();
-    if (uri || upper(value.substr(0, 4)) == "TEL:") {
-        if (upper(value.substr(0, 4)) == "TEL:") value.remove_prefix(4);
+    if (uri || TextDecoder::asciiUpper(value.substr(0, 4)) == "TEL:") {
+        if (TextDecoder::asciiUpper(value.substr(0, 4)) == "TEL:") value.remove_prefix(4);
         // tel: URI parameters (";ext=", ";phone-context=") are not part of the number.
         value = value.substr(0, value.find(';'));
         return std::string(trim(value));
@@ -231,8 +226,9 @@ VCardReader::Result VCardReader::parse(std::string_view text) {
         const auto& line = lines[i];
         const auto& property = properties[i];
         if (trim(line.text).empty()) continue;
-        const bool isBegin = property && property->name == "BEGIN" && upper(trim(property->value)) == "VCARD";
-        const bool isEnd = property && property->name == "END" && upper(trim(property->value)) == "VCARD";
+        const bool isVCard = property && TextDecoder::asciiUpper(trim(property->value)) == "VCARD";
+        const bool isBegin = isVCard && property->name == "BEGIN";
+        const bool isEnd = isVCard && property->name == "END";
         if (begun == 0) {
             if (isBegin) {
                 begun = line.number;

@@ -57,4 +57,9 @@ void ActionContext::push(const std::vector<std::int64_t>& users, const nlohmann:
     store_.publishPush(store_.pushDevicesOf(users), payload.dump());
 }
 
+void ActionContext::pushMembersChanged(std::vector<std::int64_t> users, std::int64_t except) {
+    std::erase(users, except);
+    push(users, {{"acme-action", 301}});
+}
+
 }  // namespace kelpa::server

@@ -37,6 +37,9 @@ public:
     MemberRow requireMember(std::int64_t group, std::int64_t user);
     // Push payload to every device whose current user is among the users.
     void push(const std::vector<std::int64_t>& users, const nlohmann::json& payload);
+    // Tells the users, but not `except` (the user who made the change), that a group's
+    // members changed.
+    void pushMembersChanged(std::vector<std::int64_t> users, std::int64_t except = 0);
     void throttleDevice();
     // Whether this request's device is bound to the user (without counting a failure).
     bool deviceBoundTo(std::int64_t user);

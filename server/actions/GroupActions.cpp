@@ -13,17 +13,11 @@ namespace {
 
 constexpr std::size_t kMaxDescription = 200;
 constexpr std::size_t kMaxWord = 40;
-const nlohmann::json kMembersChanged = {{"acme-action", 301}};
 
 std::int64_t date(const Request& r, const std::string& field) {
     const auto value = WallClock::parse(r.text(field, 19));
     if (!value) throw Refusal("Malformed field " + field);
     return *value;
-}
-
-std::vector<std::int64_t> without(std::vector<std::int64_t> ids, std::int64_t user) {
-    std::erase(ids, user);
-    return ids;
 }
 
 Step createGroup(ActionContext& c) {
@@ -64,7 +58,7 @@ Step leaveGroup(ActionContext& c) {
     if (c.requireMember(group, me).isLeader)
         throw Refusal("The group's leader deletes the group instead of leaving it");
     c.store().removeMember(group, me);
-    c.push(c.store().memberIds(group), kMembersChanged);
+    c.pushMembersChanged(c.store().memberIds(group));
     return Replies::ok();
 }
 
@@ -72,9 +66,9 @@ Step deleteGroup(ActionContext& c) {
     const auto me = c.signedInUser();
     const auto group = c.request().id("groupID");
     if (!c.requireMember(group, me).isLeader) throw Refusal("Only the group's leader can delete it");
-    const auto others = without(c.store().memberIds(group), me);
+    const auto members = c.store().memberIds(group);
     c.store().deleteGroup(group);
-    c.push(others, kMembersChanged);
+    c.pushMembersChanged(members, me);
     return Replies::ok();
 }
 
@@ -93,7 +87,7 @@ Step quickJoin(ActionContext& c) {
         throw Refusal("No open group has these words", 1, {byUser.key(std::to_string(me)), byAddress.key(address)});
     if (!c.store().member(*group, me)) {
         c.store().addMember(*group, me, false);
-        c.push(without(c.store().memberIds(*group), me), kMembersChanged);
+        c.pushMembersChanged(c.store().memberIds(*group), me);
     }
     return Replies::ok();
 }

@@ -9,13 +9,6 @@
 namespace kelpa::server {
 namespace {
 
-const nlohmann::json kMembersChanged = {{"acme-action", 301}};
-
-std::vector<std::int64_t> without(std::vector<std::int64_t> ids, std::int64_t user) {
-    std::erase(ids, user);
-    return ids;
-}
-
 Step join(ActionContext& c) {
     const auto me = c.signedInUser();
     const auto group = c.request().id("groupID");
@@ -26,7 +19,7 @@ Step join(ActionContext& c) {
     if (const auto joined = c.store().joinedGroupOf(me); joined && *joined != group)
         throw Refusal("Already joined to another group, leave it first");
     c.store().setJoined(group, me, c.device(), c.now());
-    c.push(without(c.store().memberIds(group), me), kMembersChanged);
+    c.pushMembersChanged(c.store().memberIds(group), me);
     return Replies::ok();
 }
 
@@ -38,7 +31,7 @@ Step invite(ActionContext& c) {
     if (!c.store().user(invited)) throw Refusal("No such user");
     if (!c.store().member(group, invited)) {
         c.store().addMember(group, invited, false);
-        c.push(without(c.store().memberIds(group), me), kMembersChanged);
+        c.pushMembersChanged(c.store().memberIds(group), me);
     }
     return Replies::ok();
 }
@@ -51,9 +44,9 @@ Step removeMember(ActionContext& c) {
     if (removed == me) throw Refusal("The leader cannot remove themselves");
     if (!c.store().member(group, removed)) throw Refusal("Not a member of this group");
     c.store().removeMember(group, removed);
-    auto told = without(c.store().memberIds(group), me);
+    auto told = c.store().memberIds(group);
     told.push_back(removed);
-    c.push(told, kMembersChanged);
+    c.pushMembersChanged(told, me);
     return Replies::ok();
 }
 
@@ -62,7 +55,7 @@ Step unjoin(ActionContext& c) {
     const auto group = c.request().id("groupID");
     if (c.requireMember(group, me).joined) {
         c.store().clearJoined(group, me);
-        c.push(without(c.store().memberIds(group), me), kMembersChanged);
+        c.pushMembersChanged(c.store().memberIds(group), me);
     }
     return Replies::ok();
 }

@@ -16,7 +16,6 @@ struct Reply {
     std::optional<json> body;  // none: no reply at all
 };
 
-const json kOk = {{"code", 0}};
 const json kRefused = {{"code", 1}, {"info", "not allowed"}};
 
 json messages() {

@@ -12,7 +12,6 @@ using namespace kelpa::cli::test;
 namespace {
 
 const json kCreated = {{"groupID", 55}, {"wordOne", "apple"}, {"wordTwo", "pear"}};
-const json kOk = {{"code", 0}};
 
 TEST_F(Kelpactl, APlannedGroupSendsItsWindowInvitationsAndNumberedWaypoints) {
     signedIn("7");

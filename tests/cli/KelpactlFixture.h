@@ -22,6 +22,9 @@ namespace kelpa::cli::test {
 
 using json = nlohmann::json;
 
+// The service's plain success reply.
+inline const json kOk = {{"code", 0}};
+
 struct Outcome {
     int code = -1;
     std::string out;

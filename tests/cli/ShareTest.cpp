@@ -23,8 +23,6 @@ constexpr const char* kTrack = R"(<?xml version="1.0" encoding="UTF-8"?>
   </trkseg></trk>
 </gpx>)";
 
-const json kOk = {{"code", 0}};
-
 json bobsPosition() {
     return json::array({{{"deviceID", "DEV8"}, {"lati", 47.2}, {"longi", 11.3}, {"synchronized", "2026-03-02T08:59:00"}}});
 }

@@ -85,6 +85,12 @@ void LoopbackHttpServer::serve() {
             if (n <= 0) break;
             raw.append(buffer, static_cast<size_t>(n));
         }
+        // A client that went away before its head was complete (a program quitting mid-download)
+        // sent no request.
+        if (raw.find("\r\n\r\n") == std::string::npos) {
+            ::close(fd);
+            continue;
+        }
         {
             std::lock_guard lock(mutex_);
             requests_.push_back(raw);
