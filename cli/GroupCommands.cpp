@@ -2,6 +2,7 @@
 
 #include "cli/GroupCreateCommand.h"
 #include "cli/Invocation.h"
+#include "cli/PositionFollower.h"
 #include "cli/RecordJson.h"
 #include "cli/RecordText.h"
 #include "cli/Run.h"
@@ -22,6 +23,7 @@ struct Targets {
     std::string userID;
     std::string wordOne;
     std::string wordTwo;
+    bool follow = false;
 };
 
 // A record standing for a group known only by its identifier.
@@ -178,7 +180,12 @@ void GroupCommands::add(CLI::App& app, Invocation& chosen) {
     withGroup("members", "List the members of a group",
               [](Run& run, const Targets& t) { listMembers(run, t.groupID); });
     withGroup("positions", "List the last positions in a group",
-              [](Run& run, const Targets& t) { listPositions(run, t.groupID); });
+              [](Run& run, const Targets& t) {
+                  if (t.follow) return PositionFollower::start(run, t.groupID);
+                  listPositions(run, t.groupID);
+              })
+        ->add_flag("--follow", targets->follow,
+                   "Go on printing each position as the service pushes it (of a group you have joined)");
     withGroup("invite", "Invite a user into a group",
               [](Run& run, const Targets& t) { invite(run, t.groupID, t.userID); })
         ->add_option("user", targets->userID, "User identifier")

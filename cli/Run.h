@@ -6,8 +6,10 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kelpa::platform {
 class HeadlessMainQueue;
@@ -46,6 +48,10 @@ public:
     // Ends the run with the given exit code without printing anything more.
     void finish(int exitCode);
 
+    // Holds what a command that runs until stopped needs (a push connection) for as long as
+    // the run lasts.
+    void keep(std::shared_ptr<void> held) { held_.push_back(std::move(held)); }
+
     bool finished() const { return exitCode_.has_value(); }
     std::optional<int> exitCode() const { return exitCode_; }
 
@@ -54,6 +60,7 @@ private:
     platform::HeadlessMainQueue& queue_;
     const bool json_;
     std::optional<int> exitCode_;
+    std::vector<std::shared_ptr<void>> held_;
 };
 
 }  // namespace kelpa::cli

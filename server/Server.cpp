@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <boost/asio/post.hpp>
+#include <boost/asio/strand.hpp>
 
 #include "server/http/AccessLog.h"
 #include "server/actions/ActionRunner.h"
@@ -68,6 +69,8 @@ void Server::start() {
         if (local) hub->deliver(notes);
     });
     purgeTimer_ = std::make_unique<boost::asio::steady_timer>(io_);
+    positionTimer_ = std::make_unique<boost::asio::steady_timer>(boost::asio::make_strand(io_));
+    services_->positions.setWake([this](std::chrono::steady_clock::time_point due) { wakePositions(due); });
     // Queued ahead of every request, so the first reply comes after the first purge.
     purgePositions();
     runner_ = std::make_unique<ActionRunner>(*worker_, *services_, side_);
@@ -92,6 +95,7 @@ void Server::stop() {
     http_->close();
     boost::asio::post(io_, [this] {
         purgeTimer_->cancel();
+        boost::asio::post(positionTimer_->get_executor(), [this] { positionTimer_->cancel(); });
         stopWhenIdle(500);
     });
 }
@@ -116,6 +120,34 @@ void Server::purgePositions() {
             });
         },
     });
+}
+
+void Server::wakePositions(std::chrono::steady_clock::time_point due) {
+    boost::asio::post(positionTimer_->get_executor(), [this, due] {
+        if (stopping_ || (positionsDue_ && *positionsDue_ <= due)) return;
+        positionsDue_ = due;
+        positionTimer_->expires_at(due);
+        positionTimer_->async_wait([this](boost::system::error_code error) {
+            // Cancelled: stopping, or a sooner frame set the timer anew.
+            if (error || stopping_) return;
+            positionsDue_.reset();
+            flushPositions();
+        });
+    });
+}
+
+void Server::flushPositions() {
+    auto frames = services_->positions.due();
+    if (!frames.empty()) {
+        worker_->submit({
+            [frames = std::move(frames)](Store& store) {
+                const auto now = WallClock::now();
+                for (const auto& [group, positions] : frames) PositionFanout::publish(store, group, positions, now);
+            },
+            [](std::exception_ptr, bool) {},
+        });
+    }
+    if (const auto next = services_->positions.nextDue()) wakePositions(*next);
 }
 
 void Server::wait() {

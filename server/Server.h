@@ -1,7 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -48,6 +50,9 @@ private:
     void stopWhenIdle(int attempts);
     // Forgets the positions of ended groups now and then every minute.
     void purgePositions();
+    // Takes the held position frames out when the earliest falls due (on the timer's strand).
+    void wakePositions(std::chrono::steady_clock::time_point due);
+    void flushPositions();
 
     Options options_;
     boost::asio::io_context io_;
@@ -63,6 +68,8 @@ private:
     std::unique_ptr<HttpServer> http_;
     std::unique_ptr<boost::asio::steady_timer> stopTimer_;
     std::unique_ptr<boost::asio::steady_timer> purgeTimer_;
+    std::unique_ptr<boost::asio::steady_timer> positionTimer_;
+    std::optional<std::chrono::steady_clock::time_point> positionsDue_;  // what positionTimer_ waits for
     std::vector<std::thread> threads_;
     std::atomic<bool> stopping_{false};
     bool waited_ = false;

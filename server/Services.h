@@ -6,6 +6,7 @@
 #include "server/security/FailureThrottle.h"
 #include "server/security/PasswordHasher.h"
 #include "server/pictures/ProfileStore.h"
+#include "server/push/PositionFanout.h"
 #include "server/phone/SmsGateway.h"
 #include "server/social/SocialVerifiers.h"
 
@@ -46,6 +47,8 @@ struct Services {
     FailureThrottle socialByAddress{"social-address", 30, 15 * 60};
     // Subject: requester and group (313).
     FailureThrottle joinRequests{"join-request", 3, 3600};
+    // Reported positions on their way to the other joined members.
+    PositionFanout positions{};
 };
 
 }  // namespace kelpa::server

@@ -116,6 +116,9 @@ void AppDelegate::routeRemoteNotification(const nlohmann::json& userInfo) {
             notifications->post("bluetoothJoinRequested", userInfo);
             log("BLUETOOTH_JOIN_REQUESTED");
             break;
+        case 303:
+            notifications->post("positionsPushed", userInfo);
+            break;
         default:
             break;
     }

@@ -23,6 +23,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace kelpa {
@@ -69,6 +70,9 @@ void MapViewController::loadView() {
     view()->addSubview(map);
     groupStatus = std::make_shared<ui::Label>("groupStatus");
     view()->addSubview(groupStatus);
+    startHint = std::make_shared<ui::Label>("startHint");
+    startHint->setText("Join or create a group in the Groups tab");
+    view()->addSubview(startHint);
     unjoinButton = std::make_shared<ui::Button>("unjoin");
     unjoinButton->setTitle("Leave group");
     unjoinButton->addTarget(ui::Control::Event::primaryAction, [this](ui::Control& sender) { unjoin(&sender); });
@@ -85,6 +89,10 @@ void MapViewController::viewDidLoad() {
     reloadMembersObserver_ = platform::NotificationSubscription(
         notifications, "reloadMembers", [weak = weakAs<MapViewController>()](const platform::Notification& n) {
             if (auto self = weak.lock()) self->reloadMembers(n);
+        });
+    positionsObserver_ = platform::NotificationSubscription(
+        notifications, "positionsPushed", [weak = weakAs<MapViewController>()](const platform::Notification& n) {
+            if (auto self = weak.lock()) self->positionsPushed(n);
         });
     joinedGroupObserver_ = platform::NotificationSubscription(
         notifications, Group::kJoinedGroupChangedNotification,
@@ -114,7 +122,7 @@ void MapViewController::followJoinedGroup() {
     } else {
         configureLocationSource(travelModeOf(joined));
     }
-    if (!joined) return;
+    if (!joined) return clearGroupFromMap();
     startDownloadingPositions();
     addWaypointAnnotations();
     addMemberAnnotations();
@@ -188,6 +196,7 @@ void MapViewController::setupState() {
     auto joined = Group::getJoinedGroup();
     groupStatus->setText(joined ? joined->jDescription.value_or("") : "NULL");
     unjoinButton->setHidden(!joined);
+    startHint->setHidden(joined != nullptr);
 }
 
 void MapViewController::startDownloadingPositions() {
@@ -243,6 +252,7 @@ void MapViewController::unjoin(ui::View*) {
         if (!self || code != 0) return;
         Group::setJoinedGroup(nullptr);
         self->setupState();
+        self->clearGroupFromMap();
         self->disableLocationDownloader();
         self->disableLocationUploader();
     });
@@ -260,6 +270,13 @@ void MapViewController::reloadMembers(const platform::Notification&) {
             joined->members = *members;
         },
         true);
+}
+
+void MapViewController::positionsPushed(const platform::Notification& notification) {
+    const auto* push = std::any_cast<nlohmann::json>(&notification.object);
+    auto joined = Group::getJoinedGroup();
+    if (!push || !joined || !joined->takePushedPositions(*push)) return;
+    moveMemberAnnotations();
 }
 
 void MapViewController::didUpdateToLocation(platform::LocationManager&, const platform::Location& newLocation,
@@ -295,28 +312,63 @@ void MapViewController::didFailWithError(platform::LocationManager&, const std::
     log(fmt::format("didFailWithError: {}", error));
 }
 
+void MapViewController::clearGroupFromMap() {
+    // Removing a selected pin closes its callout, and the route goes with the selection.
+    map->removeAnnotations(std::vector<std::shared_ptr<platform::Annotation>>(memberAnnotations.begin(),
+                                                                             memberAnnotations.end()));
+    map->removeAnnotations(std::vector<std::shared_ptr<platform::Annotation>>(waypointAnnotations.begin(),
+                                                                             waypointAnnotations.end()));
+    map->removeOverlays(map->overlays());
+    memberAnnotations.clear();
+    waypointAnnotations.clear();
+}
+
 void MapViewController::setupRegion() { map->setRegion(kInitialRegion, true); }
+
+std::shared_ptr<Position> MapViewController::pinnedPosition(const std::shared_ptr<Member>& member) {
+    if (!member || !member->joined) return nullptr;
+    auto me = User::getCurrentUser();
+    if (me && member->user && member->user->userID == me->userID) return nullptr;
+    auto position = member->device ? member->device->position : nullptr;
+    return position && position->lati && position->longi ? position : nullptr;
+}
+
+void MapViewController::placeMemberPin(KelpaAnnotation& pin, const Member& member, const Position& position) {
+    pin.setCoordinate({narrowed(*position.lati), narrowed(*position.longi)});
+    pin.setTitle(member.user ? member.user->displayName : std::nullopt);
+    pin.setSubtitle(fmt::format(
+        "synced: {}", position.synchronized ? Functions::getStringFromDate(*position.synchronized) : std::string("(null)")));
+}
 
 void MapViewController::addMemberAnnotations() {
     for (const auto& pin : memberAnnotations) map->removeAnnotation(pin);
     memberAnnotations.clear();
     auto joined = Group::getJoinedGroup();
     if (!joined || !joined->members) return;
-    auto me = User::getCurrentUser();
     for (const auto& member : *joined->members) {
-        if (!member) continue;
-        if (me && member->user && member->user->userID == me->userID) continue;
-        if (!member->joined) continue;
-        auto position = member->device ? member->device->position : nullptr;
-        if (!position || !position->lati || !position->longi) continue;
+        auto position = pinnedPosition(member);
+        if (!position) continue;
         auto pin = KelpaAnnotation::initWithObject(member);
-        pin->setCoordinate({narrowed(*position->lati), narrowed(*position->longi)});
-        pin->setTitle(member->user ? member->user->displayName : std::nullopt);
-        pin->setSubtitle(fmt::format(
-            "synced: {}",
-            position->synchronized ? Functions::getStringFromDate(*position->synchronized) : std::string("(null)")));
+        placeMemberPin(*pin, *member, *position);
         memberAnnotations.push_back(pin);
         map->addAnnotation(pin);
+    }
+}
+
+void MapViewController::moveMemberAnnotations() {
+    auto joined = Group::getJoinedGroup();
+    if (!joined || !joined->members) return;
+    // Pins that stand move in place, so that an open callout stays open; a member's first
+    // position draws the pins anew.
+    for (const auto& member : *joined->members) {
+        auto position = pinnedPosition(member);
+        if (!position) continue;
+        auto pin = std::find_if(memberAnnotations.begin(), memberAnnotations.end(), [&](const auto& p) {
+            auto held = p->member();
+            return held && held->user && member->user && held->user->userID == member->user->userID;
+        });
+        if (pin == memberAnnotations.end()) return addMemberAnnotations();
+        placeMemberPin(**pin, *member, *position);
     }
 }
 

@@ -19,6 +19,8 @@ namespace kelpa {
 
 class Group;
 class KelpaAnnotation;
+class Member;
+class Position;
 
 // The live map of the joined group. While a group is joined it reports this device's
 // position on every location event and fetches the group's positions on a timer, and it
@@ -45,6 +47,8 @@ public:
     void disableLocationUploader();
     void unjoin(platform::ui::View* sender);
     void reloadMembers(const platform::Notification& notification);
+    // Moves the pins of a position push of the joined group at once.
+    void positionsPushed(const platform::Notification& notification);
 
     void didUpdateToLocation(platform::LocationManager& manager, const platform::Location& newLocation,
                              const std::optional<platform::Location>& fromLocation) override;
@@ -53,8 +57,12 @@ public:
     // Drawing.
     void setupRegion();
     void addMemberAnnotations();
+    // Moves the member pins to the members' positions, adding pins only where one is missing.
+    void moveMemberAnnotations();
     void addWaypointAnnotations();
     void showRoute(const platform::DirectionsResponse& response);
+    // Takes the group's pins, route and open callout off the map (when it is left).
+    void clearGroupFromMap();
 
     std::shared_ptr<platform::AnnotationView> viewForAnnotation(
         platform::MapView& mapView, const std::shared_ptr<platform::Annotation>& annotation) override;
@@ -73,6 +81,7 @@ public:
     std::shared_ptr<platform::Timer> uploadTimer;
     std::shared_ptr<platform::Timer> downloadTimer;
     std::shared_ptr<platform::ui::Label> groupStatus;
+    std::shared_ptr<platform::ui::Label> startHint;  // shown while no group is joined
     std::shared_ptr<platform::ui::Button> unjoinButton;
     std::shared_ptr<platform::MapView> map;
     std::vector<std::shared_ptr<KelpaAnnotation>> memberAnnotations;
@@ -90,10 +99,14 @@ private:
     // Whether the signed-in user's member record in the group has a device to report with.
     static bool ownDeviceIn(const Group& group);
     void reloadOwnMember(const std::shared_ptr<Group>& group);
+    // The position a member's pin stands at: other members joined, with a place.
+    static std::shared_ptr<Position> pinnedPosition(const std::shared_ptr<Member>& member);
+    static void placeMemberPin(KelpaAnnotation& pin, const Member& member, const Position& position);
 
     std::optional<std::int32_t> configuredTravelMode_;
     std::shared_ptr<Group> followedGroup_;
     platform::NotificationSubscription reloadMembersObserver_;
+    platform::NotificationSubscription positionsObserver_;
     platform::NotificationSubscription joinedGroupObserver_;
 };
 

@@ -1,11 +1,14 @@
 #include "client/model/Group.h"
 
+#include "client/model/Device.h"
 #include "client/model/Member.h"
+#include "client/model/Position.h"
 #include "client/model/ModelRequest.h"
 #include "client/model/ProcessValues.h"
 #include "client/model/RecordMapping.h"
 #include "client/model/User.h"
 #include "client/model/Waypoint.h"
+#include "client/service/JSONConversion.h"
 #include "platform/Async.h"
 #include "platform/Environment.h"
 #include "platform/MainQueue.h"
@@ -72,6 +75,31 @@ std::shared_ptr<Member> Group::getMemberFromUser(const User& user) const {
         if (member && sameUser(*member, user)) return member;
     }
     return nullptr;
+}
+
+bool Group::takePushedPositions(const nlohmann::json& push) {
+    const auto* group = JSONConversion::member(push, "groupID");
+    const auto* entries = JSONConversion::member(push, "positions");
+    if (!group || !groupID || JSONConversion::valueText(*group) != *groupID || !entries || !entries->is_array() ||
+        !members)
+        return false;
+    bool moved = false;
+    for (const auto& entry : *entries) {
+        const auto* user = JSONConversion::member(entry, "userID");
+        auto position = Position::initWithJSON(entry);
+        if (!user || !position || !position->lati || !position->longi) continue;
+        for (const auto& member : *members) {
+            if (!member || !member->joined || !member->device || !member->user) continue;
+            if (member->user->userID != std::optional(JSONConversion::valueText(*user))) continue;
+            if (member->device->deviceID != position->deviceID) continue;
+            const auto& held = member->device->position;
+            if (held && held->synchronized && position->synchronized && *position->synchronized < *held->synchronized)
+                continue;
+            member->device->position = position;
+            moved = true;
+        }
+    }
+    return moved;
 }
 
 bool Group::userIsAlreadyInGroup(const User& user) const { return getMemberFromUser(user) != nullptr; }

@@ -53,6 +53,11 @@ public:
 
     std::string getStringFromType() const;
 
+    // Takes the positions of a position push (303) of this group into its joined members'
+    // devices; entries for another group, a member not joined here or another device of the
+    // member, and positions older than those held, change nothing. Whether a pin moved.
+    bool takePushedPositions(const nlohmann::json& push);
+
     // (code, first word, second word, info)
     using CreationHandler = std::function<void(std::int32_t code, Info wordOne, Info wordTwo, Info info)>;
     using JoinRequestHandler = std::function<void(Info info)>;

@@ -11,6 +11,7 @@
 
 #include <QAccessible>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QMouseEvent>
@@ -440,10 +441,28 @@ void MapItem::paintAnnotations(QPainter& painter, const MapView& map) {
                 painter.setPen(Qt::NoPen);
                 painter.setBrush(QColor(255, 255, 255, 220));
                 painter.drawEllipse(centre, head * 0.38, head * 0.38);
+                if (!title.isEmpty()) paintNameTag(painter, QPointF(centre.x() + head + 3, centre.y()), title);
             }
         }
         painter.setOpacity(1.0);
     }
+}
+
+void MapItem::paintNameTag(QPainter& painter, QPointF left, const QString& name) {
+    // Who a pin is, without opening its callout: the name on a light tag beside the head.
+    QFont font = painter.font();
+    font.setPixelSize(12);
+    font.setBold(true);
+    painter.setFont(font);
+    const QFontMetricsF metrics(font);
+    const QString shown = metrics.elidedText(name, Qt::ElideRight, 140);
+    const QRectF tag(left.x(), left.y() - metrics.height() / 2 - 2, metrics.horizontalAdvance(shown) + 10,
+                     metrics.height() + 4);
+    painter.setPen(QPen(QColor(0, 0, 0, 40), 1));
+    painter.setBrush(QColor(255, 255, 255, 230));
+    painter.drawRoundedRect(tag, 4, 4);
+    painter.setPen(QColor(0x21, 0x21, 0x21));
+    painter.drawText(tag, Qt::AlignCenter, shown);
 }
 
 void MapItem::mousePressEvent(QMouseEvent* event) {

@@ -113,6 +113,7 @@ private:
     void paintTiles(QPainter& painter);
     void paintOverlays(QPainter& painter, const platform::MapView& map);
     void paintAnnotations(QPainter& painter, const platform::MapView& map);
+    static void paintNameTag(QPainter& painter, QPointF left, const QString& name);
 
     QPointer<QObject> adapter_;
     QPointer<TileLoader> tiles_;

@@ -1,5 +1,7 @@
 #include "platform/contacts/AddressBook.h"
 
+#include <fmt/format.h>
+
 #include "platform/DispatchQueue.h"
 #include "platform/Environment.h"
 #include "platform/Log.h"
@@ -23,7 +25,7 @@ void AddressBook::requestAccessWithCompletion(AccessCompletion completion) {
 
 std::vector<AddressBookPerson> AddressBook::copyArrayOfAllPeople() const {
     if (!source_) {
-        logOnce(std::string("address book: ") + kNoBookText);
+        logOnce(fmt::format("address book: {}", kNoBookText));
         return {};
     }
     if (!source_->accessGranted()) {

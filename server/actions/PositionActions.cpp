@@ -5,6 +5,7 @@
 #include "server/actions/RecordJson.h"
 #include "server/actions/Refusal.h"
 #include "server/actions/Replies.h"
+#include "server/WallClock.h"
 
 namespace kelpa::server {
 namespace {
@@ -15,8 +16,16 @@ Step reportPosition(ActionContext& c) {
     const auto me = c.signedInUser();
     const double lati = c.request().number("lati", -90, 90);
     const double longi = c.request().number("longi", -180, 180);
-    if (!c.store().reportPosition(me, c.device(), lati, longi, c.now()))
-        throw Refusal("Not joined to an open group on this device");
+    const auto device = c.device();
+    const auto group = c.store().reportPosition(me, device, lati, longi, c.now());
+    if (!group) throw Refusal("Not joined to an open group on this device");
+    c.services().positions.reported(c.store(), *group,
+                                    {{"userID", std::to_string(me)},
+                                     {"deviceID", std::to_string(device)},
+                                     {"lati", lati},
+                                     {"longi", longi},
+                                     {"synchronized", WallClock::format(c.now())}},
+                                    c.now());
     return Replies::ok();
 }
 

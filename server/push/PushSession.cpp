@@ -11,7 +11,7 @@ namespace websocket = beast::websocket;
 
 template <class Stream>
 PushSession<Stream>::PushSession(Stream stream, PushHub& hub, std::int64_t device)
-    : ws_(std::move(stream)), hub_(hub), device_(device) {}
+    : ws_(std::move(stream)), hub_(hub), device_(device), positionTimer_(ws_.get_executor()) {}
 
 template <class Stream>
 void PushSession<Stream>::start(beast::http::request<beast::http::string_body> upgrade) {
@@ -45,8 +45,37 @@ template <class Stream>
 void PushSession<Stream>::sendPush(std::string payload) {
     boost::asio::post(ws_.get_executor(), [self = shared_from_this(), payload = std::move(payload)]() mutable {
         if (!self->attached_) return;
-        self->outbox_.push_back(std::move(payload));
-        if (self->accepted_ && self->outbox_.size() == 1) self->writeNext();
+        if (auto frame = PositionCoalescer::parsePush(payload)) return self->coalesce(frame->first, frame->second);
+        self->enqueue(std::move(payload));
+    });
+}
+
+template <class Stream>
+void PushSession<Stream>::enqueue(std::string payload) {
+    outbox_.push_back(std::move(payload));
+    if (accepted_ && outbox_.size() == 1) writeNext();
+}
+
+template <class Stream>
+void PushSession<Stream>::coalesce(std::int64_t group, const nlohmann::json& positions) {
+    if (auto now = positions_.offer(group, positions, PositionCoalescer::Clock::now()))
+        return enqueue(PositionCoalescer::push(group, std::move(*now)).dump());
+    waitForPositions();
+}
+
+template <class Stream>
+void PushSession<Stream>::waitForPositions() {
+    const auto next = positions_.nextDue();
+    if (!next || (positionsDue_ && *positionsDue_ <= *next)) return;
+    positionsDue_ = next;
+    positionTimer_.expires_at(*next);
+    positionTimer_.async_wait([self = shared_from_this()](beast::error_code ec) {
+        // Cancelled: the connection ended, or a sooner frame set the timer anew.
+        if (ec || !self->attached_) return;
+        self->positionsDue_.reset();
+        for (auto& [group, frame] : self->positions_.due(PositionCoalescer::Clock::now()))
+            self->enqueue(PositionCoalescer::push(group, std::move(frame)).dump());
+        self->waitForPositions();
     });
 }
 
@@ -65,6 +94,7 @@ template <class Stream>
 void PushSession<Stream>::finish() {
     if (!attached_) return;
     attached_ = false;
+    positionTimer_.cancel();
     hub_.detach(device_, this);
 }
 

@@ -3,13 +3,16 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl/ssl_stream.hpp>
 #include <boost/beast/websocket.hpp>
+#include <boost/asio/steady_timer.hpp>
 
+#include "server/push/PositionCoalescer.h"
 #include "server/push/PushHub.h"
 #include "server/push/PushTarget.h"
 
@@ -28,6 +31,10 @@ public:
 
 private:
     void read();
+    void enqueue(std::string payload);
+    // Position frames from several server processes merge here: one per group per second.
+    void coalesce(std::int64_t group, const nlohmann::json& positions);
+    void waitForPositions();
     void writeNext();
     void finish();
     using std::enable_shared_from_this<PushSession<Stream>>::shared_from_this;
@@ -37,6 +44,9 @@ private:
     std::int64_t device_;
     boost::beast::flat_buffer buffer_;
     std::deque<std::string> outbox_;
+    PositionCoalescer positions_;
+    boost::asio::steady_timer positionTimer_;
+    std::optional<PositionCoalescer::Clock::time_point> positionsDue_;  // what positionTimer_ waits for
     bool attached_ = false;
     bool accepted_ = false;
 };

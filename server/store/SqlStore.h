@@ -73,6 +73,7 @@ public:
     std::optional<MemberRow> member(std::int64_t group, std::int64_t user) override;
     std::vector<MemberRow> members(std::int64_t group, std::int64_t now) override;
     std::vector<std::int64_t> memberIds(std::int64_t group) override;
+    std::vector<std::int64_t> joinedMemberIds(std::int64_t group, std::int64_t now) override;
     std::vector<std::int64_t> leaderIds(std::int64_t group) override;
     void addMember(std::int64_t group, std::int64_t user, bool leader) override;
     void removeMember(std::int64_t group, std::int64_t user) override;
@@ -80,7 +81,7 @@ public:
     void setJoined(std::int64_t group, std::int64_t user, std::int64_t device,
                    std::int64_t now) override;
     void clearJoined(std::int64_t group, std::int64_t user) override;
-    bool reportPosition(std::int64_t user, std::int64_t device, double lati, double longi,
+    std::optional<std::int64_t> reportPosition(std::int64_t user, std::int64_t device, double lati, double longi,
                         std::int64_t now) override;
     std::vector<PositionRow> positions(std::int64_t group, std::int64_t now) override;
     std::int64_t purgeEndedPositions(std::int64_t now) override;

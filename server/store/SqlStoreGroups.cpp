@@ -115,6 +115,12 @@ std::vector<std::int64_t> SqlStore::memberIds(I group) {
     return ids("SELECT user_id FROM members WHERE group_id = $1 ORDER BY user_id", {group});
 }
 
+std::vector<std::int64_t> SqlStore::joinedMemberIds(I group, I now) {
+    return ids("SELECT m.user_id FROM members m JOIN travel_groups g ON g.id = m.group_id WHERE m.group_id = $1 "
+               "AND m.joined IS NOT NULL AND g.start_time <= $2 AND g.end_time >= $2 ORDER BY m.user_id",
+               {group, now});
+}
+
 std::vector<std::int64_t> SqlStore::leaderIds(I group) {
     return ids("SELECT user_id FROM members WHERE group_id = $1 AND is_leader = 1 ORDER BY user_id",
                {group});
@@ -149,11 +155,14 @@ void SqlStore::clearJoined(I group, I user) {
               {group, user});
 }
 
-bool SqlStore::reportPosition(I user, I device, double lati, double longi, I now) {
-    return db_.execute("UPDATE members SET lati = $3, longi = $4, synchronized = $5 WHERE user_id = $1 AND "
-                       "device_id = $2 AND joined IS NOT NULL AND EXISTS (SELECT 1 FROM travel_groups g "
-                       "WHERE g.id = members.group_id AND g.start_time <= $5 AND g.end_time >= $5)",
-                       {user, device, lati, longi, now}) > 0;
+std::optional<std::int64_t> SqlStore::reportPosition(I user, I device, double lati, double longi, I now) {
+    const auto rows = db_.query(
+        "UPDATE members SET lati = $3, longi = $4, synchronized = $5 WHERE user_id = $1 AND device_id = $2 AND "
+        "joined IS NOT NULL AND EXISTS (SELECT 1 FROM travel_groups g WHERE g.id = members.group_id AND "
+        "g.start_time <= $5 AND g.end_time >= $5) RETURNING group_id",
+        {user, device, lati, longi, now});
+    if (rows.empty()) return std::nullopt;
+    return rows[0].integer(0);
 }
 
 std::vector<PositionRow> SqlStore::positions(I group, I now) {

@@ -113,6 +113,8 @@ public:
     // The group's members; their positions only while the group's window is open at `now`.
     virtual std::vector<MemberRow> members(std::int64_t group, std::int64_t now) = 0;
     virtual std::vector<std::int64_t> memberIds(std::int64_t group) = 0;
+    // The members joined now, while the group's window is open at `now` (else none).
+    virtual std::vector<std::int64_t> joinedMemberIds(std::int64_t group, std::int64_t now) = 0;
     virtual std::vector<std::int64_t> leaderIds(std::int64_t group) = 0;
     virtual void addMember(std::int64_t group, std::int64_t user, bool leader) = 0;
     virtual void removeMember(std::int64_t group, std::int64_t user) = 0;
@@ -123,9 +125,9 @@ public:
     // Positions belong to the membership they were reported in: a member joining (again)
     // starts without one, leaving forgets it.
     // Stores the position of the user's membership joined with this device in a group whose
-    // window is open; false (and nothing stored) when there is none.
-    virtual bool reportPosition(std::int64_t user, std::int64_t device, double lati, double longi,
-                                std::int64_t now) = 0;
+    // window is open, and returns that group; none (and nothing stored) when there is none.
+    virtual std::optional<std::int64_t> reportPosition(std::int64_t user, std::int64_t device, double lati,
+                                                       double longi, std::int64_t now) = 0;
     // The positions reported in the group by members joined now, while its window is open.
     virtual std::vector<PositionRow> positions(std::int64_t group, std::int64_t now) = 0;
     // Forgets the positions of groups whose window has ended; returns how many.

@@ -3,6 +3,9 @@
 #include <fstream>
 #include <sstream>
 
+#include <csignal>
+#include <thread>
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -43,8 +46,9 @@ KelpactlRun::Result KelpactlRun::text(const std::vector<std::string>& args, cons
 
 // Standard input, output and error go through files: the outputs are small, and files
 // cannot fill up and block the way pipes can.
-KelpactlRun::Result KelpactlRun::run(std::vector<std::string> args, const std::string& input) const {
-    const auto in = home_ / "stdin.txt", out = home_ / "stdout.txt", err = home_ / "stderr.txt";
+pid_t KelpactlRun::spawn(std::vector<std::string> args, const std::string& input, const std::string& name) const {
+    const auto in = home_ / (name + "-stdin.txt"), out = home_ / (name + "-stdout.txt"),
+               err = home_ / (name + "-stderr.txt");
     std::ofstream(in) << input;
 
     std::vector<std::string> argv{KELPACTL_BINARY, "--service", serviceURL_};
@@ -68,17 +72,57 @@ KelpactlRun::Result KelpactlRun::run(std::vector<std::string> args, const std::s
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = -1;
-    Result result;
-    if (posix_spawn(&pid, KELPACTL_BINARY, &actions, nullptr, cargv.data(), cenv.data()) == 0) {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
+    if (posix_spawn(&pid, KELPACTL_BINARY, &actions, nullptr, cargv.data(), cenv.data()) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&actions);
-    result.out = readFile(out);
-    result.err = readFile(err);
+    return pid;
+}
+
+namespace {
+int waitFor(pid_t pid) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+}  // namespace
+
+KelpactlRun::Result KelpactlRun::run(std::vector<std::string> args, const std::string& input) const {
+    Result result;
+    if (const pid_t pid = spawn(std::move(args), input, "run"); pid > 0) result.exitCode = waitFor(pid);
+    result.out = readFile(home_ / "run-stdout.txt");
+    result.err = readFile(home_ / "run-stderr.txt");
     return result;
+}
+
+KelpactlRun::Running::Running(pid_t pid, std::filesystem::path out, std::filesystem::path err)
+    : pid_(pid), out_(std::move(out)), err_(std::move(err)) {}
+
+KelpactlRun::Running::~Running() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    waitFor(pid_);
+}
+
+std::string KelpactlRun::Running::out() const { return readFile(out_); }
+std::string KelpactlRun::Running::err() const { return readFile(err_); }
+
+bool KelpactlRun::Running::waitForOutput(const std::function<bool(const std::string&)>& done,
+                                         const std::function<void()>& meanwhile,
+                                         std::chrono::milliseconds timeout) const {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done(out())) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        if (meanwhile) meanwhile();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+std::unique_ptr<KelpactlRun::Running> KelpactlRun::start(const std::vector<std::string>& args) const {
+    std::vector<std::string> all{"--json"};
+    all.insert(all.end(), args.begin(), args.end());
+    const pid_t pid = spawn(std::move(all), "", "background");
+    return std::make_unique<Running>(pid, home_ / "background-stdout.txt", home_ / "background-stderr.txt");
 }
 
 std::string KelpactlRun::deviceID() const {

@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 
 #include <fstream>
+#include <sstream>
 
 namespace kelpa::e2e {
 namespace {
@@ -113,6 +114,31 @@ TEST_P(KelpactlTrip, ThreeTravellersFromRegistrationToLeaving) {
     ASSERT_EQ(chat.size(), 1u);
     EXPECT_EQ(chat[0].at("text"), "Meet at the pass & bring tea = 100%");
     EXPECT_EQ(chat[0].at("fromUserID"), annID);
+
+    // Ben follows the group's positions: first those known, then each that Ann reports.
+    {
+        const auto follow = ben.start({"positions", groupID, "--follow"});
+        Installation annDevice(server->port(), ann.deviceID());
+        annDevice.setUserId(annID);
+        const auto hasAnnAt = [&](const std::string& out, double latitude) {
+            std::istringstream lines(out);
+            for (std::string line; std::getline(lines, line);) {
+                const auto entry = json::parse(line, nullptr, false);
+                if (entry.is_object() && entry.value("userID", "") == annID && entry.value("displayName", "") == "Ann" &&
+                    entry.value("groupID", "") == groupID && entry.value("latitude", 0.0) == latitude)
+                    return true;
+            }
+            return false;
+        };
+        EXPECT_TRUE(follow->waitForOutput([&](const std::string& out) { return hasAnnAt(out, 47.1); }, nullptr,
+                                          std::chrono::seconds(20)))
+            << follow->out() << follow->err();
+        // Reported until it shows: the push connection opens once the service has the token.
+        EXPECT_TRUE(follow->waitForOutput([&](const std::string& out) { return hasAnnAt(out, 47.3); },
+                                          [&] { annDevice.call(200, {{"lati", "47.3"}, {"longi", "11.3"}}); },
+                                          std::chrono::seconds(20)))
+            << follow->out() << follow->err();
+    }
 
     // Ben leaves: he is still a member, no longer joined.
     EXPECT_EQ(ben.json({"leave", groupID}).exitCode, 0);

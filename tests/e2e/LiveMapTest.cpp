@@ -138,7 +138,7 @@ TEST_P(LiveMap, EachMapShowsTheOtherMemberWhereItLastReported) {
     ASSERT_TRUE(HeadlessApp::runUntil(apps, [&] {
         return ownReportedLatitude(*ann) == annTrack.back().lat && ownReportedLatitude(*bob) == bobTrack.back().lat;
     }));
-    // ...and after a download cycle each map has the other there.
+    // ...and each map has the other there: pushed at once, or by the next download.
     auto at = [](const std::optional<platform::LocationCoordinate2D>& pin, const Point& point) {
         return pin && pin->latitude == static_cast<float>(point.lat) && pin->longitude == static_cast<float>(point.lon);
     };
@@ -148,7 +148,8 @@ TEST_P(LiveMap, EachMapShowsTheOtherMemberWhereItLastReported) {
     for (const auto& title : pinTitles(*ann)) EXPECT_NE(title, "Ann");
     for (const auto& title : pinTitles(*bob)) EXPECT_NE(title, "Bob");
     EXPECT_TRUE(ann->logged("Position Updated"));
-    EXPECT_TRUE(bob->logged("positions downloaded"));
+    // The downloads go on beside the pushes.
+    EXPECT_TRUE(HeadlessApp::runUntil(apps, [&] { return bob->logged("positions downloaded"); }, 30s));
 }
 
 // Signing out from the profile tab while joined leaves the group as the user who joined it: the

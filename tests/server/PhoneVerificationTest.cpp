@@ -16,7 +16,6 @@ namespace {
 
 using nlohmann::json;
 
-const json kOk = {{"code", 0}};
 const std::string kNumber = "+4915112345678";
 
 class PhoneVerificationTest : public ServerFixture {

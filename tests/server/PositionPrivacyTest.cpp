@@ -10,7 +10,6 @@ namespace {
 
 using nlohmann::json;
 
-const json kOk = {{"code", 0}};
 const json kNotJoined = {{"code", 1}, {"info", "Not joined to an open group on this device"}};
 
 // Ann leads two groups and is joined to the first; Ben is a member of both.

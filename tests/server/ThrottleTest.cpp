@@ -15,7 +15,6 @@ namespace {
 
 using nlohmann::json;
 
-const json kOk = {{"code", 0}};
 const std::string kTooManyFailures = "Too many failed attempts, try again later";
 std::string password(char c) { return std::string(64, c); }
 // The refusal text of a reply; list replies have none.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "tests/server/FakeSocialNetworks.h"
 #include "tests/server/Installation.h"
@@ -12,6 +13,9 @@
 #include "tests/server/TestDatabase.h"
 
 namespace kelpa::server::testing {
+
+// The service's plain success reply.
+inline const nlohmann::json kOk = {{"code", 0}};
 
 // A running kelpa-server on a fresh database of the engine named by the test parameter,
 // taking social sign-ins checked by loopback fakes of the networks.

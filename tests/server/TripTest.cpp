@@ -16,8 +16,6 @@ using nlohmann::json;
 using ::testing::ElementsAre;
 using ::testing::UnorderedElementsAre;
 
-const json kOk = {{"code", 0}};
-
 bool isPush(const json& p, int reason) { return p.is_object() && p.value("acme-action", 0) == reason; }
 
 std::vector<std::string> field(const json& list, const std::string& name) {

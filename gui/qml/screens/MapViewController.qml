@@ -51,6 +51,13 @@ Item {
                     wrapMode: Text.NoWrap
                     maximumLineCount: 1
                 }
+                KLabel {
+                    adapter: page.screen.widget("startHint")
+                    font.pixelSize: 13
+                    opacity: 0.75
+                    wrapMode: Text.WordWrap
+                    Layout.fillWidth: true
+                }
             }
             KButton {
                 id: unjoin

@@ -99,16 +99,32 @@ TEST_F(Drawing, EachCycleReplacesTheMemberPinsInsteadOfMovingThem) {
     EXPECT_EQ(mapDriver.pins().size(), 3u);
 }
 
-TEST_F(Drawing, LeavingKeepsThePinsUntilTheNextRebuild) {
+TEST_F(Drawing, LeavingTakesTheGroupsPinsRouteAndCalloutOffTheMap) {
+    app.location->setLastKnownLocation(MapFixture::place(48.0, 11.0));
     join(tour());
     show();
+    ASSERT_TRUE(mapDriver.selectPin("1"));
+    app.t.settle();
+    ASSERT_EQ(mapDriver.routeCount(), 1u);
     app.t.http().queueJSONForAction(308, {{"code", 0}});
     driver.tap("unjoin");
     app.t.settle();
-    EXPECT_EQ(mapDriver.pins().size(), 3u);
-    screen->addMemberAnnotations();
-    screen->addWaypointAnnotations();
     EXPECT_TRUE(mapDriver.pins().empty());
+    EXPECT_EQ(mapDriver.routeCount(), 0u);
+    EXPECT_TRUE(mapDriver.map()->selectedAnnotations().empty());
+    EXPECT_EQ(driver.text("groupStatus"), "NULL");
+    EXPECT_TRUE(driver.isVisible("startHint"));
+}
+
+TEST_F(Drawing, AGroupLeftElsewhereGoesFromTheMapToo) {
+    join(tour());
+    show();
+    EXPECT_FALSE(driver.isVisible("startHint"));
+    Group::setJoinedGroup(nullptr);
+    app.t.settle();
+    EXPECT_TRUE(mapDriver.pins().empty());
+    EXPECT_TRUE(driver.isVisible("startHint"));
+    EXPECT_EQ(driver.text("startHint"), "Join or create a group in the Groups tab");
 }
 
 TEST(DrawingRoutes, AWaypointsRouteUsesTheTravelModesTransport) {
