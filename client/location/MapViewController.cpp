@@ -9,6 +9,7 @@
 #include "client/model/Position.h"
 #include "client/model/User.h"
 #include "client/model/Waypoint.h"
+#include "client/service/ServiceReachability.h"
 #include "platform/Environment.h"
 #include "platform/Log.h"
 #include "platform/location/LocationAccuracy.h"
@@ -59,6 +60,16 @@ const platform::CoordinateRegion kInitialRegion{{51.299711, 10.107422}, {8.5, 8.
 const ui::Color kRouteColor{55.0 / 255, 168.0 / 255, 219.0 / 255, 1.0};
 constexpr double kRouteWidth = 10.0;
 constexpr double kCalloutPictureSide = 30;
+constexpr double kStaleAlpha = 0.45;
+
+// How long ago, as a person says it beside a name: "40 s ago", "4 min ago", "3 h ago".
+std::string ageText(std::chrono::seconds age) {
+    const auto s = age.count();
+    if (s < 60) return fmt::format("{} s ago", s);
+    if (s < 3600) return fmt::format("{} min ago", s / 60);
+    if (s < 48 * 3600) return fmt::format("{} h ago", s / 3600);
+    return fmt::format("{} d ago", s / 86400);
+}
 }  // namespace
 
 void MapViewController::loadView() {
@@ -70,6 +81,12 @@ void MapViewController::loadView() {
     view()->addSubview(map);
     groupStatus = std::make_shared<ui::Label>("groupStatus");
     view()->addSubview(groupStatus);
+    sharingCaption = std::make_shared<ui::Label>("sharingCaption");
+    view()->addSubview(sharingCaption);
+    waitingMembers = std::make_shared<ui::Label>("waitingMembers");
+    view()->addSubview(waitingMembers);
+    offlineNotice = std::make_shared<ui::Label>("offlineNotice");
+    view()->addSubview(offlineNotice);
     startHint = std::make_shared<ui::Label>("startHint");
     startHint->setText("Join or create a group in the Groups tab");
     view()->addSubview(startHint);
@@ -89,6 +106,11 @@ void MapViewController::viewDidLoad() {
     reloadMembersObserver_ = platform::NotificationSubscription(
         notifications, "reloadMembers", [weak = weakAs<MapViewController>()](const platform::Notification& n) {
             if (auto self = weak.lock()) self->reloadMembers(n);
+        });
+    reachabilityObserver_ = platform::NotificationSubscription(
+        notifications, ServiceReachability::kChangedNotification,
+        [weak = weakAs<MapViewController>()](const platform::Notification&) {
+            if (auto self = weak.lock()) self->showOfflineNotice();
         });
     positionsObserver_ = platform::NotificationSubscription(
         notifications, "positionsPushed", [weak = weakAs<MapViewController>()](const platform::Notification& n) {
@@ -123,6 +145,8 @@ void MapViewController::followJoinedGroup() {
         configureLocationSource(travelModeOf(joined));
     }
     if (!joined) return clearGroupFromMap();
+    // A fix that does not come within two intervals from now is a position not shared.
+    if (!lastFixAt_) lastFixAt_ = platform::Environment::current()->mainQueue->now();
     startDownloadingPositions();
     addWaypointAnnotations();
     addMemberAnnotations();
@@ -197,6 +221,9 @@ void MapViewController::setupState() {
     groupStatus->setText(joined ? joined->jDescription.value_or("") : "NULL");
     unjoinButton->setHidden(!joined);
     startHint->setHidden(joined != nullptr);
+    showSharingState();
+    showWaitingMembers();
+    showOfflineNotice();
 }
 
 void MapViewController::startDownloadingPositions() {
@@ -227,7 +254,10 @@ void MapViewController::downloadPositions() {
             }
         }
         log("positions downloaded");
-        if (auto self = weak.lock()) self->addMemberAnnotations();
+        if (auto self = weak.lock()) {
+            self->addMemberAnnotations();
+            self->showSharingState();
+        }
     };
     if (!asked) return merged(std::nullopt, std::nullopt);
     asked->loadPositionsWithCompletitionHandler(merged);
@@ -281,6 +311,9 @@ void MapViewController::positionsPushed(const platform::Notification& notificati
 
 void MapViewController::didUpdateToLocation(platform::LocationManager&, const platform::Location& newLocation,
                                             const std::optional<platform::Location>&) {
+    lastFixAt_ = platform::Environment::current()->mainQueue->now();
+    locationFailed_ = false;
+    showSharingState();
     uploadLocation(newLocation);
 }
 
@@ -310,6 +343,8 @@ void MapViewController::uploadLocation(const platform::Location& location) {
 
 void MapViewController::didFailWithError(platform::LocationManager&, const std::string& error) {
     log(fmt::format("didFailWithError: {}", error));
+    locationFailed_ = true;
+    showSharingState();
 }
 
 void MapViewController::clearGroupFromMap() {
@@ -333,11 +368,66 @@ std::shared_ptr<Position> MapViewController::pinnedPosition(const std::shared_pt
     return position && position->lati && position->longi ? position : nullptr;
 }
 
-void MapViewController::placeMemberPin(KelpaAnnotation& pin, const Member& member, const Position& position) {
-    pin.setCoordinate({narrowed(*position.lati), narrowed(*position.longi)});
-    pin.setTitle(member.user ? member.user->displayName : std::nullopt);
-    pin.setSubtitle(fmt::format(
+void MapViewController::placeMemberPin(const std::shared_ptr<KelpaAnnotation>& pin, const Member& member,
+                                       const Position& position) {
+    pin->setCoordinate({narrowed(*position.lati), narrowed(*position.longi)});
+    pin->setTitle(member.user ? member.user->displayName : std::nullopt);
+    pin->setSubtitle(fmt::format(
         "synced: {}", position.synchronized ? Functions::getStringFromDate(*position.synchronized) : std::string("(null)")));
+    if (auto view = map->viewForAnnotation(pin)) styleMemberPin(*view, member, position);
+}
+
+std::optional<std::chrono::seconds> MapViewController::staleAfter() const {
+    auto sharing = sharingFor(travelModeOf(Group::getJoinedGroup()));
+    if (!sharing) return std::nullopt;
+    return 2 * sharing->downloadInterval;
+}
+
+void MapViewController::styleMemberPin(platform::AnnotationView& view, const Member& member,
+                                       const Position& position) const {
+    std::string label = member.user ? member.user->displayName.value_or("") : "";
+    const auto limit = staleAfter();
+    const auto age = position.synchronized ? std::chrono::duration_cast<std::chrono::seconds>(
+                                                 platform::Environment::current()->mainQueue->now() - *position.synchronized)
+                                           : std::chrono::seconds::max();
+    const bool stale = limit && age > *limit;
+    view.setAlpha(stale ? kStaleAlpha : 1.0);
+    if (stale && position.synchronized) label += " \u00b7 " + ageText(age);
+    view.setLabel(label.empty() ? std::nullopt : std::optional(label));
+}
+
+void MapViewController::showSharingState() {
+    if (!sharingCaption) return;
+    auto joined = Group::getJoinedGroup();
+    if (!joined) return sharingCaption->setText("Joined group");
+    const auto limit = staleAfter();
+    const auto now = platform::Environment::current()->mainQueue->now();
+    const bool waitedTooLong = limit && lastFixAt_ && now - *lastFixAt_ > *limit;
+    sharingCaption->setText(locationFailed_ || waitedTooLong ? "Your position is not shared: location unavailable"
+                                                              : "Sharing with");
+}
+
+void MapViewController::showOfflineNotice() {
+    // The pins stay where they were last seen, with their age, meanwhile.
+    const auto since = ServiceReachability::offlineSince();
+    offlineNotice->setText(since ? fmt::format("Offline since {}, retrying", Functions::getTimeOfDayFromDate(*since)) : "");
+    offlineNotice->setHidden(!since);
+}
+
+void MapViewController::showWaitingMembers() {
+    auto joined = Group::getJoinedGroup();
+    std::string names;
+    if (joined && joined->members) {
+        auto me = User::getCurrentUser();
+        for (const auto& member : *joined->members) {
+            if (!member || !member->user || (me && member->user->userID == me->userID)) continue;
+            const auto& device = member->device;
+            if (device && device->position && device->position->lati && device->position->longi) continue;
+            names += (names.empty() ? "" : ", ") + member->user->displayName.value_or("?");
+        }
+    }
+    waitingMembers->setText(names.empty() ? "" : "No position yet: " + names);
+    waitingMembers->setHidden(names.empty());
 }
 
 void MapViewController::addMemberAnnotations() {
@@ -349,10 +439,11 @@ void MapViewController::addMemberAnnotations() {
         auto position = pinnedPosition(member);
         if (!position) continue;
         auto pin = KelpaAnnotation::initWithObject(member);
-        placeMemberPin(*pin, *member, *position);
+        placeMemberPin(pin, *member, *position);
         memberAnnotations.push_back(pin);
         map->addAnnotation(pin);
     }
+    showWaitingMembers();
 }
 
 void MapViewController::moveMemberAnnotations() {
@@ -368,8 +459,9 @@ void MapViewController::moveMemberAnnotations() {
             return held && held->user && member->user && held->user->userID == member->user->userID;
         });
         if (pin == memberAnnotations.end()) return addMemberAnnotations();
-        placeMemberPin(**pin, *member, *position);
+        placeMemberPin(*pin, *member, *position);
     }
+    showWaitingMembers();
 }
 
 void MapViewController::addWaypointAnnotations() {
@@ -405,6 +497,7 @@ std::shared_ptr<platform::AnnotationView> MapViewController::viewForAnnotation(
     auto view = std::make_shared<platform::PinAnnotationView>(annotation, std::nullopt);
     view->setPinColor(platform::PinAnnotationView::green);
     view->setCanShowCallout(true);
+    if (auto position = pinnedPosition(member)) styleMemberPin(*view, *member, *position);
     if (member->user) {
         member->user->getProfileImageFromAPIWithCompletitionHandler([view](ImagePtr image) {
             auto picture = std::make_shared<ui::ImageView>(std::move(image));

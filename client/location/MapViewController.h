@@ -11,6 +11,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -82,6 +83,12 @@ public:
     std::shared_ptr<platform::Timer> downloadTimer;
     std::shared_ptr<platform::ui::Label> groupStatus;
     std::shared_ptr<platform::ui::Label> startHint;  // shown while no group is joined
+    // What the card says of this device's sharing: "Sharing with", or why nothing is shared.
+    std::shared_ptr<platform::ui::Label> sharingCaption;
+    // The members of the joined group with no position in it yet.
+    std::shared_ptr<platform::ui::Label> waitingMembers;
+    // Shown while the service does not answer.
+    std::shared_ptr<platform::ui::Label> offlineNotice;
     std::shared_ptr<platform::ui::Button> unjoinButton;
     std::shared_ptr<platform::MapView> map;
     std::vector<std::shared_ptr<KelpaAnnotation>> memberAnnotations;
@@ -101,12 +108,24 @@ private:
     void reloadOwnMember(const std::shared_ptr<Group>& group);
     // The position a member's pin stands at: other members joined, with a place.
     static std::shared_ptr<Position> pinnedPosition(const std::shared_ptr<Member>& member);
-    static void placeMemberPin(KelpaAnnotation& pin, const Member& member, const Position& position);
+    void placeMemberPin(const std::shared_ptr<KelpaAnnotation>& pin, const Member& member, const Position& position);
+    // Faded with how long ago it was seen when the position is older than two download
+    // intervals; the member's name beside it always.
+    void styleMemberPin(platform::AnnotationView& view, const Member& member, const Position& position) const;
+    std::optional<std::chrono::seconds> staleAfter() const;
+    // The card's caption and its line of members without a position.
+    void showSharingState();
+    void showWaitingMembers();
+    void showOfflineNotice();
 
     std::optional<std::int32_t> configuredTravelMode_;
+    // When this device last had a fix, or began waiting for one; whether the source failed.
+    std::optional<std::chrono::system_clock::time_point> lastFixAt_;
+    bool locationFailed_ = false;
     std::shared_ptr<Group> followedGroup_;
     platform::NotificationSubscription reloadMembersObserver_;
     platform::NotificationSubscription positionsObserver_;
+    platform::NotificationSubscription reachabilityObserver_;
     platform::NotificationSubscription joinedGroupObserver_;
 };
 

@@ -93,13 +93,19 @@ std::string Functions::getArrayAsCommaSeperatedList(const std::vector<std::strin
     return list;
 }
 
-std::string Functions::getStringFromDate(Date date) {
+namespace {
+std::string localTime(Date date, const char* format) {
     const std::time_t t = std::chrono::system_clock::to_time_t(date);
     std::tm tm{};
     localtime_r(&t, &tm);
     char buffer[64];
-    std::strftime(buffer, sizeof buffer, "%d %b %Y, %H:%M:%S", &tm);
+    std::strftime(buffer, sizeof buffer, format, &tm);
     return buffer;
 }
+}  // namespace
+
+std::string Functions::getStringFromDate(Date date) { return localTime(date, "%d %b %Y, %H:%M:%S"); }
+
+std::string Functions::getTimeOfDayFromDate(Date date) { return localTime(date, "%H:%M"); }
 
 }  // namespace kelpa

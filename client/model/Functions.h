@@ -28,6 +28,8 @@ public:
     static std::string getArrayAsCommaSeperatedList(const std::vector<std::string>& values);
     // The date and time as shown to the user, in local time.
     static std::string getStringFromDate(Date date);
+    // "14:02", local time.
+    static std::string getTimeOfDayFromDate(Date date);
 
     static constexpr const char* kDeviceIDKey = "kDeviceID";
 };

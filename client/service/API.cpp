@@ -1,6 +1,7 @@
 #include "client/service/API.h"
 
 #include "client/model/Functions.h"
+#include "client/service/ServiceReachability.h"
 #include "platform/Environment.h"
 #include "platform/FormEncoding.h"
 #include "platform/HttpClient.h"
@@ -42,7 +43,11 @@ std::string withoutTrailingSlash(std::string url) {
 
 API::Reply send(platform::HttpRequest request) {
     auto response = platform::Environment::current()->http->send(request);
-    if (!response) return std::nullopt;
+    if (!response) {
+        ServiceReachability::requestUnanswered();
+        return std::nullopt;
+    }
+    ServiceReachability::requestAnswered();
     // The status is not examined: an error page is decoded like any other body.
     return API::decodeJSON(response->body);
 }

@@ -441,7 +441,8 @@ void MapItem::paintAnnotations(QPainter& painter, const MapView& map) {
                 painter.setPen(Qt::NoPen);
                 painter.setBrush(QColor(255, 255, 255, 220));
                 painter.drawEllipse(centre, head * 0.38, head * 0.38);
-                if (!title.isEmpty()) paintNameTag(painter, QPointF(centre.x() + head + 3, centre.y()), title);
+                const auto label = view->label() ? QString::fromStdString(*view->label()) : title;
+                if (!label.isEmpty()) paintNameTag(painter, QPointF(centre.x() + head + 3, centre.y()), label);
             }
         }
         painter.setOpacity(1.0);
@@ -455,7 +456,7 @@ void MapItem::paintNameTag(QPainter& painter, QPointF left, const QString& name)
     font.setBold(true);
     painter.setFont(font);
     const QFontMetricsF metrics(font);
-    const QString shown = metrics.elidedText(name, Qt::ElideRight, 140);
+    const QString shown = metrics.elidedText(name, Qt::ElideRight, 200);
     const QRectF tag(left.x(), left.y() - metrics.height() / 2 - 2, metrics.horizontalAdvance(shown) + 10,
                      metrics.height() + 4);
     painter.setPen(QPen(QColor(0, 0, 0, 40), 1));

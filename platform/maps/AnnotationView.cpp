@@ -41,6 +41,12 @@ void AnnotationView::setImage(ImagePtr image) {
     changed();
 }
 
+void AnnotationView::setLabel(std::optional<std::string> label) {
+    if (label_ == label) return;
+    label_ = std::move(label);
+    changed();
+}
+
 std::string AnnotationView::ownTitle() const {
     if (!annotation_) return {};
     return annotation_->title().value_or(std::string());

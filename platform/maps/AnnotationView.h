@@ -39,6 +39,11 @@ public:
     const ImagePtr& image() const { return image_; }
     void setImage(ImagePtr image);
 
+    // A short text drawn beside the marker: who it stands for and, when it matters, how long
+    // ago it was seen. Without one, a title too long for the marker's head is drawn there.
+    const std::optional<std::string>& label() const { return label_; }
+    void setLabel(std::optional<std::string> label);
+
 protected:
     std::string ownTitle() const override;
 
@@ -50,6 +55,7 @@ private:
     std::shared_ptr<ui::View> rightAccessory_;
     bool selected_ = false;
     ImagePtr image_;
+    std::optional<std::string> label_;
 };
 
 }  // namespace kelpa::platform

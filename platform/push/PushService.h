@@ -14,6 +14,8 @@ public:
     // to the receiver on the main queue, for as long as the service lives. Registering again
     // replaces the receiver.
     virtual void registerForRemoteNotifications(std::weak_ptr<PushReceiver> receiver) = 0;
+    // The service answers again: a connection waiting out its back-off tries at once.
+    virtual void reconnectNow() {}
 };
 
 }  // namespace kelpa::platform

@@ -53,4 +53,14 @@ int ScriptedPushService::registrations() const {
     return registrations_;
 }
 
+void ScriptedPushService::reconnectNow() {
+    std::lock_guard lock(mutex_);
+    ++reconnects_;
+}
+
+int ScriptedPushService::reconnects() const {
+    std::lock_guard lock(mutex_);
+    return reconnects_;
+}
+
 }  // namespace kelpa::platform

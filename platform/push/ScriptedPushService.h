@@ -32,6 +32,9 @@ public:
     void failRegistration(std::string error);
 
     int registrations() const;
+    void reconnectNow() override;
+    // How often the app asked to reconnect at once.
+    int reconnects() const;
     const std::string& token() const { return token_; }
 
 private:
@@ -41,6 +44,7 @@ private:
     std::optional<std::string> failure_;
     std::weak_ptr<PushReceiver> receiver_;
     int registrations_ = 0;
+    int reconnects_ = 0;
 };
 
 }  // namespace kelpa::platform

@@ -207,8 +207,22 @@ struct WebSocketPushService::Impl : std::enable_shared_from_this<Impl> {
         logLine(fmt::format("{}; retrying in {} ms", reason, backoff.count()));
         retryTimer.expires_after(backoff);
         backoff = std::min(backoff * 2, std::max(options.maximumBackoff, options.initialBackoff));
+        waitingToRetry = true;
         retryTimer.async_wait([this](beast::error_code ec) {
-            if (!ec) fetchAddress();
+            if (ec) return;  // cancelled: reconnecting already, or shutting down
+            waitingToRetry = false;
+            fetchAddress();
+        });
+    }
+
+    void reconnectNow() {
+        asio::post(io, [this] {
+            backoff = options.initialBackoff;
+            if (!waitingToRetry) return;  // connected, or on its way
+            waitingToRetry = false;
+            retryTimer.cancel();
+            logLine("push: the service answers again; reconnecting now");
+            fetchAddress();
         });
     }
 
@@ -237,6 +251,7 @@ struct WebSocketPushService::Impl : std::enable_shared_from_this<Impl> {
     asio::steady_timer retryTimer{io};
     PushEndpoint endpoint;
     std::chrono::milliseconds backoff;
+    bool waitingToRetry = false;  // io thread
     std::optional<PlainStream> plain;
     std::optional<SecureStream> secure;
     websocket::response_type upgradeResponse;
@@ -255,6 +270,8 @@ WebSocketPushService::WebSocketPushService(std::function<std::string()> serviceB
     : WebSocketPushService(std::move(serviceBaseURL), std::move(deviceID), std::move(preferences), Options{}) {}
 
 WebSocketPushService::~WebSocketPushService() { impl_->shutdown(); }
+
+void WebSocketPushService::reconnectNow() { impl_->reconnectNow(); }
 
 void WebSocketPushService::registerForRemoteNotifications(std::weak_ptr<PushReceiver> receiver) {
     std::optional<std::string> token;

@@ -37,6 +37,9 @@ public:
     WebSocketPushService& operator=(const WebSocketPushService&) = delete;
 
     void registerForRemoteNotifications(std::weak_ptr<PushReceiver> receiver) override;
+    // Ends the back-off: a connection waiting to retry tries now, and the next wait starts
+    // from the initial back-off again.
+    void reconnectNow() override;
 
 private:
     struct Impl;

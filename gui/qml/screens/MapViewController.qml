@@ -28,20 +28,24 @@ Item {
         contentItem: RowLayout {
             spacing: 12
             Rectangle {
-                // Green while a group is shared, grey otherwise.
+                // Green while this device's position is shared, amber when it cannot be,
+                // grey without a group.
                 width: 12
                 height: 12
                 radius: 6
-                color: unjoin.visible ? "#2e9d4f" : "#9e9e9e"
+                color: !unjoin.visible ? "#9e9e9e" : caption.text === "Sharing with" ? "#2e9d4f" : "#e0a100"
                 Layout.alignment: Qt.AlignVCenter
             }
             ColumnLayout {
                 spacing: 0
                 Layout.fillWidth: true
-                Label {
-                    text: unjoin.visible ? qsTr("Sharing with") : qsTr("Joined group")
+                KLabel {
+                    id: caption
+                    adapter: page.screen.widget("sharingCaption")
                     font.pixelSize: 12
                     opacity: 0.65
+                    wrapMode: Text.WordWrap
+                    Layout.fillWidth: true
                 }
                 KLabel {
                     adapter: page.screen.widget("groupStatus")
@@ -50,6 +54,23 @@ Item {
                     elide: Text.ElideRight
                     wrapMode: Text.NoWrap
                     maximumLineCount: 1
+                }
+                KLabel {
+                    adapter: page.screen.widget("offlineNotice")
+                    font.pixelSize: 13
+                    font.weight: Font.DemiBold
+                    color: "#b3261e"
+                    wrapMode: Text.WordWrap
+                    Layout.fillWidth: true
+                }
+                KLabel {
+                    adapter: page.screen.widget("waitingMembers")
+                    font.pixelSize: 13
+                    opacity: 0.75
+                    elide: Text.ElideRight
+                    wrapMode: Text.NoWrap
+                    maximumLineCount: 1
+                    Layout.fillWidth: true
                 }
                 KLabel {
                     adapter: page.screen.widget("startHint")

@@ -1,5 +1,7 @@
 // The second step of planning a group: the creator's contacts and, when asked for, the users
 // nearby are listed once each; the ticked ones go on to the next step, in the order ticked.
+#include <gmock/gmock.h>
+
 #include "PresenceAdvertiser.h"
 #include "WizardFixture.h"
 
@@ -73,7 +75,8 @@ TEST_F(AddContacts, NearbyUsersJoinTheContactsOnceEachAndFailedLookupsAddNothing
     w.f.app.t.settle();
     EXPECT_TRUE(w.f.app.t.logged("CoreBluetooth BLE hardware is powered on and ready"));
     EXPECT_EQ(w.f.app.sent(114), 3u);
-    EXPECT_EQ(rows(), (std::vector<std::string>{"Bob", "Cleo", "Dan"}));
+    // In the order the answers came: the contacts and the lookups run side by side.
+    EXPECT_THAT(rows(), ::testing::UnorderedElementsAre("Bob", "Cleo", "Dan"));
     EXPECT_TRUE(screen->centralManager->isScanning());
 }
 

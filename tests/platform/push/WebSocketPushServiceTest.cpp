@@ -157,5 +157,19 @@ TEST_F(WebSocketPush, StopsPromptlyWhileWaitingToRetry) {
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
 }
 
+TEST_F(WebSocketPush, ReconnectingNowEndsTheBackOff) {
+    // A minute's wait after the refusal, cut short when the service is known to answer again.
+    FakePushServer server({FakePushServer::refuse(503), FakePushServer::frames({kChat.dump()})});
+    auto options = quickBackoff();
+    options.initialBackoff = std::chrono::minutes(1);
+    auto push = makeService([url = server.url()] { return url; }, options);
+    push->registerForRemoteNotifications(receiver);
+    ASSERT_TRUE(waitFor([&] { return retryDelays().size() == 1; }));
+    push->reconnectNow();
+    ASSERT_TRUE(waitFor([&] { return receiver->received(kChat); }));
+    EXPECT_EQ(server.connections(), 2);
+    EXPECT_EQ(retryDelays(), std::vector<int>{60000});
+}
+
 }  // namespace
 }  // namespace kelpa::platform
