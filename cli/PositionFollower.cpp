@@ -19,7 +19,10 @@
 
 namespace kelpa::cli {
 
-PositionFollower::PositionFollower(Run& run, std::string groupID) : run_(run), groupID_(std::move(groupID)) {}
+PositionFollower::PositionFollower(Run& run, std::string groupID)
+    : run_(run), groupID_(std::move(groupID)), group_(std::make_shared<Group>()) {
+    group_->groupID = groupID_;
+}
 
 void PositionFollower::start(Run& run, const std::string& groupID) {
     auto follower = std::make_shared<PositionFollower>(run, groupID);
@@ -28,9 +31,7 @@ void PositionFollower::start(Run& run, const std::string& groupID) {
 }
 
 void PositionFollower::loadMembers() {
-    auto group = std::make_shared<Group>();
-    group->groupID = groupID_;
-    group->loadMembersWithCompletitionHandler([self = shared_from_this()](std::optional<RecordList<Member>> members,
+    group_->loadMembersWithCompletitionHandler([self = shared_from_this()](std::optional<RecordList<Member>> members,
                                                                           Info error) {
         if (!members) return self->run_.fail(error.value_or("loading the members failed"));
         for (const auto& member : *members) {
@@ -43,9 +44,7 @@ void PositionFollower::loadMembers() {
 }
 
 void PositionFollower::printInitialPositions() {
-    auto group = std::make_shared<Group>();
-    group->groupID = groupID_;
-    group->loadPositionsWithCompletitionHandler([self = shared_from_this()](std::optional<RecordList<Position>> positions,
+    group_->loadPositionsWithCompletitionHandler([self = shared_from_this()](std::optional<RecordList<Position>> positions,
                                                                             Info error) {
         if (!positions) return self->run_.fail(error.value_or("loading the positions failed"));
         for (const auto& position : *positions) {

@@ -7,6 +7,7 @@
 #include <string>
 
 namespace kelpa {
+class Group;
 class Position;
 }
 
@@ -36,6 +37,7 @@ private:
 
     Run& run_;
     std::string groupID_;
+    std::shared_ptr<Group> group_;  // a record standing for the group, known by its identifier
     std::map<std::string, std::string> names_;  // display names by user
     std::map<std::string, std::string> users_;  // users by device
     std::shared_ptr<platform::PushService> push_;

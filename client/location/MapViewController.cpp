@@ -402,6 +402,11 @@ void MapViewController::showSharingState() {
     if (!joined) return sharingCaption->setText("Joined group");
     const auto limit = staleAfter();
     const auto now = platform::Environment::current()->mainQueue->now();
+    // Standing still, the distance filter lets no fix through; the source still has new ones.
+    if (auto fix = locationManager ? locationManager->location() : std::nullopt; fix && fix != lastSeenFix_) {
+        lastSeenFix_ = fix;
+        lastFixAt_ = now;
+    }
     const bool waitedTooLong = limit && lastFixAt_ && now - *lastFixAt_ > *limit;
     sharingCaption->setText(locationFailed_ || waitedTooLong ? "Your position is not shared: location unavailable"
                                                               : "Sharing with");

@@ -122,6 +122,7 @@ private:
     // When this device last had a fix, or began waiting for one; whether the source failed.
     std::optional<std::chrono::system_clock::time_point> lastFixAt_;
     bool locationFailed_ = false;
+    std::optional<platform::Location> lastSeenFix_;  // the source's latest, filtered or not
     std::shared_ptr<Group> followedGroup_;
     platform::NotificationSubscription reloadMembersObserver_;
     platform::NotificationSubscription positionsObserver_;

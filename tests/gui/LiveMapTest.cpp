@@ -12,6 +12,7 @@
 #include <fstream>
 #include <mutex>
 #include <regex>
+#include <thread>
 
 namespace kelpa::testing {
 namespace {
@@ -96,6 +97,7 @@ TEST_F(LiveMapTest, TheJoinedGroupsMemberWaypointsAndARouteOnTheMap) {
     ASSERT_FALSE(groupID.empty());
     ctl(me, {"join", groupID});
     ctl(ann, {"share", writeTrack(root / "ann.gpx", 48.1400, 11.5700), "--group", groupID, "--once"});
+    const auto annReported = std::chrono::steady_clock::now();
 
     app.start({"--service", serviceURL, "--track", writeTrack(root / "me.gpx", 48.1372, 11.5755), "--screenshot-dir",
                shots.string()},
@@ -128,6 +130,20 @@ TEST_F(LiveMapTest, TheJoinedGroupsMemberWaypointsAndARouteOnTheMap) {
     run("select-pin map Ann");
     run("settle");
     screenshot("11-live-map-member");
+
+    // The service goes away: the card says so, and Ann's pin stays where she was last seen,
+    // faded with her age once that is two download intervals (20 s in a car).
+    EXPECT_EQ(run("visible offlineNotice"), "no");
+    service.terminate();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (run("visible offlineNotice") != "yes" && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(run("text offlineNotice").rfind("Offline since ", 0), 0u);
+    EXPECT_EQ(run("text offlineNotice").find(", retrying"), 19u);
+    std::this_thread::sleep_until(annReported + std::chrono::seconds(22));
+    run("settle");
+    EXPECT_NE(run("pins map").find("Ann | synced: "), std::string::npos);
+    screenshot("12-live-map-offline-stale");
 
     quitCleanly();
 }

@@ -27,14 +27,7 @@ protected:
         EXPECT_EQ(ann->call(305, {{"groupID", first}}), kOk);
     }
     std::string openGroup(const std::string& description) {
-        const auto now = WallClock::now();
-        const std::string id = ann->call(300, {{"description", description},
-                                               {"startTime", WallClock::format(now - 60)},
-                                               {"endTime", WallClock::format(now + 3600)},
-                                               {"groupType", "1"}})
-                                   .at("groupID");
-        EXPECT_EQ(ann->call(306, {{"groupID", id}, {"inviteID", ben->userId()}}), kOk);
-        return id;
+        return server::testing::openGroup(*ann, description, {ben.get()});
     }
     json report(Installation& who, const std::string& lati) {
         return who.call(200, {{"lati", lati}, {"longi", "11.5"}});

@@ -36,20 +36,10 @@ protected:
         ann->registerEmail("ann@example.org", "Ann");
         ben->registerEmail("ben@example.org", "Ben");
         cid->registerEmail("cid@example.org", "Cid");
-        group = openGroup("Convoy", {ben.get(), cid.get()});
+        group = openGroup(*ann, "Convoy", {ben.get(), cid.get()});
         for (auto* who : {ann.get(), ben.get(), cid.get()}) ASSERT_EQ(who->call(305, {{"groupID", group}}), kOk);
         benPushes = listen(*ben, "be01");
         cidPushes = listen(*cid, "c1d0");
-    }
-    std::string openGroup(const std::string& description, std::vector<Installation*> invited) {
-        const auto now = WallClock::now();
-        const std::string id = ann->call(300, {{"description", description},
-                                               {"startTime", WallClock::format(now - 60)},
-                                               {"endTime", WallClock::format(now + 3600)},
-                                               {"groupType", "1"}})
-                                   .at("groupID");
-        for (auto* who : invited) EXPECT_EQ(ann->call(306, {{"groupID", id}, {"inviteID", who->userId()}}), kOk);
-        return id;
     }
     std::unique_ptr<PushListener> listen(Installation& who, const std::string& token, ServerProcess* via = nullptr) {
         who.anonymous(106, {{"token", token}});
@@ -122,7 +112,7 @@ TEST_P(PositionPushTest, MembersWhoLeftOrWereRemovedAndOtherGroupsHearNothing) {
     // Dan is joined to another group of Ann's; Cid leaves; Ben is removed.
     auto dan = std::make_unique<Installation>(install());
     dan->registerEmail("dan@example.org", "Dan");
-    const auto other = openGroup("Elsewhere", {dan.get()});
+    const auto other = openGroup(*ann, "Elsewhere", {dan.get()});
     ASSERT_EQ(dan->call(305, {{"groupID", other}}), kOk);
     auto danPushes = listen(*dan, "da01");
     ASSERT_EQ(cid->call(308, {{"groupID", group}}), kOk);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "server/WallClock.h"
 #include "tests/server/FakeSocialNetworks.h"
 #include "tests/server/Installation.h"
 #include "tests/server/ServerProcess.h"
@@ -41,6 +42,19 @@ protected:
     std::unique_ptr<TestDatabase> database;
     std::unique_ptr<ServerProcess> server;
 };
+
+// A car group the leader creates, open from a minute ago for an hour, with these invited.
+inline std::string openGroup(Installation& leader, const std::string& description,
+                             const std::vector<const Installation*>& invited) {
+    const auto now = WallClock::now();
+    const std::string id = leader.call(300, {{"description", description},
+                                             {"startTime", WallClock::format(now - 60)},
+                                             {"endTime", WallClock::format(now + 3600)},
+                                             {"groupType", "1"}})
+                               .at("groupID");
+    for (const auto* who : invited) EXPECT_EQ(leader.call(306, {{"groupID", id}, {"inviteID", who->userId()}}), kOk);
+    return id;
+}
 
 inline std::string engineName(const ::testing::TestParamInfo<std::string>& info) { return info.param; }
 

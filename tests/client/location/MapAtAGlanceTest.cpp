@@ -77,6 +77,15 @@ TEST_F(AtAGlance, TheCardSaysWhenThisDevicesPositionIsNotShared) {
     EXPECT_EQ(driver.text("sharingCaption"), "Your position is not shared: location unavailable");
     fix(48.0, 11.0);
     EXPECT_EQ(driver.text("sharingCaption"), "Sharing with");
+    // Standing still: the fixes keep coming, though none passes the distance filter.
+    for (int i = 1; i <= 6; ++i) {
+        auto still = MapFixture::place(48.0, 11.0);
+        still.timestamp = app.t.loop().now();
+        app.location->deliver(still);
+        run(5s);
+    }
+    EXPECT_EQ(driver.text("sharingCaption"), "Sharing with");
+    EXPECT_EQ(reports(), 1u);
     // A location source that fails says so at once.
     app.location->fail("denied");
     app.t.settle();
