@@ -305,6 +305,14 @@ void Automation::execute(const QString& line, Reply reply) {
         return waitFor([this, map, wanted] { return platform::MapDriver(driver_, map).pins().size() >= wanted; },
                        number(3, 20), [map] { return QString::fromStdString(map) + " has too few pins"; }, reply);
     }
+    if (command == "tags") return reply("ok " + joined(platform::MapDriver(driver_, name(1)).tags(), " ; "));
+    if (command == "region") {
+        auto map = platform::MapDriver(driver_, name(1)).map();
+        if (!map) return reply("error no map " + arg(1));
+        const auto& r = map->region();
+        return reply(QString::asprintf("ok %.6f %.6f %.6f %.6f", r.center.latitude, r.center.longitude,
+                                       r.span.latitudeDelta, r.span.longitudeDelta));
+    }
     if (command == "wait-routes") {
         const std::string map = name(1);
         return waitFor([this, map] { return platform::MapDriver(driver_, map).routeCount() > 0; }, number(2, 20),

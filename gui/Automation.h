@@ -38,6 +38,8 @@ class TileLoader;
 //   wait-rows TABLE COUNT [SECONDS]
 //   wait-tiles [SECONDS]   (until no map tile is on its way)
 //   pins MAP   wait-pins MAP COUNT [SECONDS]   wait-routes MAP [SECONDS]
+//   tags MAP               (the pins' name tags, " (faded)" added to a faded pin's)
+//   region MAP             (the region the model holds: LAT LON LAT-SPAN LON-SPAN)
 //   select-pin MAP TITLE   tap-callout MAP TITLE   show-place MAP LAT LON ZOOM
 //   screenshot NAME        settle               quit
 class Automation : public QObject {

@@ -17,6 +17,7 @@
 #include "server/push/PushHub.h"
 #include "server/Services.h"
 #include "server/WallClock.h"
+#include "server/push/GroupViewers.h"
 #include "server/store/SqlStore.h"
 #include "server/http/TlsContext.h"
 
@@ -109,7 +110,11 @@ void Server::stopWhenIdle(int attempts) {
 
 void Server::purgePositions() {
     worker_->submit({
-        [](Store& store) { store.purgeEndedPositions(WallClock::now()); },
+        [](Store& store) {
+            const auto now = WallClock::now();
+            store.purgeEndedPositions(now);
+            GroupViewers::expire(store, now);
+        },
         [this](std::exception_ptr, bool) {
             boost::asio::post(io_, [this] {
                 if (stopping_) return;

@@ -2,6 +2,7 @@
 
 #include "client/app/ScreenSupport.h"
 #include "client/location/KelpaAnnotation.h"
+#include "client/location/PinsRegion.h"
 #include "client/model/Device.h"
 #include "client/model/Functions.h"
 #include "client/model/Group.h"
@@ -56,6 +57,18 @@ std::int32_t travelModeOf(const std::shared_ptr<Group>& group) { return group ? 
 // vectorizer drops the rounding when two such conversions feed one coordinate.
 [[gnu::noinline]] double narrowed(double value) { return static_cast<float>(value); }
 
+// Where a waypoint's pin stands and what it is titled; none without a place (not a pin off the
+// coast of Africa at 0,0).
+struct WaypointPin {
+    platform::LocationCoordinate2D coordinate;
+    std::string title;
+};
+std::optional<WaypointPin> waypointPin(const std::shared_ptr<Waypoint>& waypoint) {
+    if (!waypoint || !waypoint->lati || !waypoint->longi) return std::nullopt;
+    return WaypointPin{{narrowed(*waypoint->lati), narrowed(*waypoint->longi)},
+                       fmt::format("{}", static_cast<int>(waypoint->number.value_or(0)))};
+}
+
 const platform::CoordinateRegion kInitialRegion{{51.299711, 10.107422}, {8.5, 8.5}};
 const ui::Color kRouteColor{55.0 / 255, 168.0 / 255, 219.0 / 255, 1.0};
 constexpr double kRouteWidth = 10.0;
@@ -94,6 +107,10 @@ void MapViewController::loadView() {
     unjoinButton->setTitle("Leave group");
     unjoinButton->addTarget(ui::Control::Event::primaryAction, [this](ui::Control& sender) { unjoin(&sender); });
     view()->addSubview(unjoinButton);
+    showEveryoneButton = std::make_shared<ui::Button>("showEveryone");
+    showEveryoneButton->setTitle("Show everyone");
+    showEveryoneButton->addTarget(ui::Control::Event::primaryAction, [this](ui::Control&) { showEveryone(); });
+    view()->addSubview(showEveryoneButton);
 }
 
 void MapViewController::viewDidLoad() {
@@ -145,11 +162,14 @@ void MapViewController::followJoinedGroup() {
         configureLocationSource(travelModeOf(joined));
     }
     if (!joined) return clearGroupFromMap();
+    // Coming back to the same group keeps its pins, an open callout and the route drawn.
+    if (joined->groupID != pinnedGroupID_) clearGroupFromMap();
+    pinnedGroupID_ = joined->groupID;
     // A fix that does not come within two intervals from now is a position not shared.
     if (!lastFixAt_) lastFixAt_ = platform::Environment::current()->mainQueue->now();
     startDownloadingPositions();
-    addWaypointAnnotations();
-    addMemberAnnotations();
+    if (!waypointPinsShow(*joined)) addWaypointAnnotations();
+    moveMemberAnnotations();
     if (!ownDeviceIn(*joined)) return reloadOwnMember(joined);
     if (auto fix = locationManager->location()) uploadLocation(*fix);
 }
@@ -220,6 +240,7 @@ void MapViewController::setupState() {
     auto joined = Group::getJoinedGroup();
     groupStatus->setText(joined ? joined->jDescription.value_or("") : "NULL");
     unjoinButton->setHidden(!joined);
+    showEveryoneButton->setHidden(!joined);
     startHint->setHidden(joined != nullptr);
     showSharingState();
     showWaitingMembers();
@@ -356,6 +377,15 @@ void MapViewController::clearGroupFromMap() {
     map->removeOverlays(map->overlays());
     memberAnnotations.clear();
     waypointAnnotations.clear();
+    pinnedGroupID_.reset();
+}
+
+void MapViewController::showEveryone() {
+    std::vector<platform::LocationCoordinate2D> places;
+    for (const auto& pin : memberAnnotations) places.push_back(pin->coordinate());
+    for (const auto& pin : waypointAnnotations) places.push_back(pin->coordinate());
+    if (auto me = map->userLocation(); me && me->location()) places.push_back(me->coordinate());
+    if (auto region = PinsRegion::around(places)) map->setRegion(*region, true);
 }
 
 void MapViewController::setupRegion() { map->setRegion(kInitialRegion, true); }
@@ -453,9 +483,12 @@ void MapViewController::addMemberAnnotations() {
 
 void MapViewController::moveMemberAnnotations() {
     auto joined = Group::getJoinedGroup();
-    if (!joined || !joined->members) return;
+    if (!joined || !joined->members) return addMemberAnnotations();
     // Pins that stand move in place, so that an open callout stays open; a member's first
-    // position draws the pins anew.
+    // position, or a pinned member gone, draws the pins anew.
+    std::size_t pinned = 0;
+    for (const auto& member : *joined->members) pinned += pinnedPosition(member) != nullptr;
+    if (pinned != memberAnnotations.size()) return addMemberAnnotations();
     for (const auto& member : *joined->members) {
         auto position = pinnedPosition(member);
         if (!position) continue;
@@ -469,17 +502,28 @@ void MapViewController::moveMemberAnnotations() {
     showWaitingMembers();
 }
 
+bool MapViewController::waypointPinsShow(const Group& group) const {
+    std::vector<WaypointPin> wanted;
+    for (const auto& waypoint : group.waypoints.value_or(RecordList<Waypoint>{})) {
+        if (auto pin = waypointPin(waypoint)) wanted.push_back(std::move(*pin));
+    }
+    return std::equal(wanted.begin(), wanted.end(), waypointAnnotations.begin(), waypointAnnotations.end(),
+                      [](const WaypointPin& want, const auto& pin) {
+                          return pin->coordinate() == want.coordinate && pin->title() == want.title;
+                      });
+}
+
 void MapViewController::addWaypointAnnotations() {
     for (const auto& pin : waypointAnnotations) map->removeAnnotation(pin);
     waypointAnnotations.clear();
     auto joined = Group::getJoinedGroup();
     if (!joined || !joined->waypoints) return;
     for (const auto& waypoint : *joined->waypoints) {
-        // A waypoint without a place has no pin (not one off the coast of Africa at 0,0).
-        if (!waypoint || !waypoint->lati || !waypoint->longi) continue;
+        auto place = waypointPin(waypoint);
+        if (!place) continue;
         auto pin = KelpaAnnotation::initWithObject(waypoint);
-        pin->setCoordinate({narrowed(*waypoint->lati), narrowed(*waypoint->longi)});
-        pin->setTitle(fmt::format("{}", static_cast<int>(waypoint->number.value_or(0))));
+        pin->setCoordinate(place->coordinate);
+        pin->setTitle(place->title);
         pin->setSubtitle("");
         waypointAnnotations.push_back(pin);
         map->addAnnotation(pin);

@@ -62,6 +62,9 @@ public:
     void moveMemberAnnotations();
     void addWaypointAnnotations();
     void showRoute(const platform::DirectionsResponse& response);
+    // Fits the map to the joined group: its members' pins, this device's position and the
+    // waypoints. Nothing to show leaves the map where it is.
+    void showEveryone();
     // Takes the group's pins, route and open callout off the map (when it is left).
     void clearGroupFromMap();
 
@@ -90,6 +93,7 @@ public:
     // Shown while the service does not answer.
     std::shared_ptr<platform::ui::Label> offlineNotice;
     std::shared_ptr<platform::ui::Button> unjoinButton;
+    std::shared_ptr<platform::ui::Button> showEveryoneButton;
     std::shared_ptr<platform::MapView> map;
     std::vector<std::shared_ptr<KelpaAnnotation>> memberAnnotations;
     std::vector<std::shared_ptr<KelpaAnnotation>> waypointAnnotations;
@@ -118,7 +122,13 @@ private:
     void showWaitingMembers();
     void showOfflineNotice();
 
+    // Whether the waypoint pins stand for these waypoints already (then they, and a route
+    // drawn to one of them, stay).
+    bool waypointPinsShow(const Group& group) const;
+
     std::optional<std::int32_t> configuredTravelMode_;
+    // The group whose pins are on the map.
+    std::optional<std::string> pinnedGroupID_;
     // When this device last had a fix, or began waiting for one; whether the source failed.
     std::optional<std::chrono::system_clock::time_point> lastFixAt_;
     bool locationFailed_ = false;

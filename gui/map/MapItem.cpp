@@ -185,22 +185,30 @@ void MapItem::viewMoved() {
 }
 
 void MapItem::zoomBy(double factor, double x, double y) {
-    movedByPerson_ = true;
     viewport_.zoomAround({x, y}, factor);
-    viewMoved();
+    movedByPerson();
 }
 
 void MapItem::panBy(double dx, double dy) {
-    movedByPerson_ = true;
     viewport_.panBy(dx, dy);
+    movedByPerson();
+}
+
+void MapItem::movedByPerson() {
+    movedByPerson_ = true;
+    // The model keeps what the person looks at, so a page made anew (another tab and back)
+    // opens where they left it, and the screen knows the region shown.
+    if (auto map = this->map()) {
+        map->setRegion(viewport_.region(), false);
+        appliedRegion_ = map->region();
+    }
     viewMoved();
 }
 
 void MapItem::showPlace(double latitude, double longitude, double zoom) {
-    movedByPerson_ = true;
     viewport_.setCenter({latitude, longitude});
     viewport_.setZoom(zoom);
-    viewMoved();
+    movedByPerson();
 }
 
 std::shared_ptr<Annotation> MapItem::annotationAt(QPointF point) const {

@@ -108,6 +108,7 @@ private:
     // Where an annotation's marker is drawn and takes taps.
     QRectF markerRect(const platform::Annotation& annotation, const platform::AnnotationView& view) const;
     void viewMoved();
+    void movedByPerson();
     void requestTiles();
 
     void paintTiles(QPainter& painter);

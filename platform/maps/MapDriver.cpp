@@ -21,6 +21,18 @@ std::vector<std::string> MapDriver::pins() const {
     return shown;
 }
 
+std::vector<std::string> MapDriver::tags() const {
+    std::vector<std::string> shown;
+    auto view = map();
+    if (!view) return shown;
+    for (const auto& annotation : view->annotations()) {
+        auto marker = view->viewForAnnotation(annotation);
+        if (!marker || !marker->label()) continue;
+        shown.push_back(*marker->label() + (marker->alpha() < 1.0 ? " (faded)" : ""));
+    }
+    return shown;
+}
+
 std::shared_ptr<Annotation> MapDriver::pin(const std::string& title) const {
     auto view = map();
     if (!view) return nullptr;

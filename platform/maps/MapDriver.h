@@ -21,6 +21,8 @@ public:
     // Pins other than the device's own marker, as "title | subtitle" ("title" without a
     // subtitle), in the order added.
     std::vector<std::string> pins() const;
+    // The name tags beside the pins that carry one, " (faded)" added to a faded pin's.
+    std::vector<std::string> tags() const;
     // The annotation whose pin has this title, or none.
     std::shared_ptr<Annotation> pin(const std::string& title) const;
 

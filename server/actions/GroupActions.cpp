@@ -5,6 +5,7 @@
 #include "server/actions/RecordJson.h"
 #include "server/actions/Refusal.h"
 #include "server/actions/Replies.h"
+#include "server/push/GroupViewers.h"
 #include "server/WallClock.h"
 #include "server/WordList.h"
 
@@ -57,6 +58,7 @@ Step leaveGroup(ActionContext& c) {
     const auto group = c.request().id("groupID");
     if (c.requireMember(group, me).isLeader)
         throw Refusal("The group's leader deletes the group instead of leaving it");
+    GroupViewers::watch(c.store(), group, me, false, c.now());
     c.store().removeMember(group, me);
     c.pushMembersChanged(c.store().memberIds(group));
     return Replies::ok();

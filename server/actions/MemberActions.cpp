@@ -5,6 +5,7 @@
 #include "server/actions/RecordJson.h"
 #include "server/actions/Refusal.h"
 #include "server/actions/Replies.h"
+#include "server/push/GroupViewers.h"
 
 namespace kelpa::server {
 namespace {
@@ -43,6 +44,7 @@ Step removeMember(ActionContext& c) {
     if (!c.requireMember(group, me).isLeader) throw Refusal("Only the group's leader can remove members");
     if (removed == me) throw Refusal("The leader cannot remove themselves");
     if (!c.store().member(group, removed)) throw Refusal("Not a member of this group");
+    GroupViewers::watch(c.store(), group, removed, false, c.now());
     c.store().removeMember(group, removed);
     auto told = c.store().memberIds(group);
     told.push_back(removed);
@@ -54,6 +56,7 @@ Step unjoin(ActionContext& c) {
     const auto me = c.signedInUser();
     const auto group = c.request().id("groupID");
     if (c.requireMember(group, me).joined) {
+        GroupViewers::watch(c.store(), group, me, false, c.now());
         c.store().clearJoined(group, me);
         c.pushMembersChanged(c.store().memberIds(group), me);
     }

@@ -5,6 +5,7 @@
 #include "server/actions/RecordJson.h"
 #include "server/actions/Refusal.h"
 #include "server/actions/Replies.h"
+#include "server/push/GroupViewers.h"
 #include "server/WallClock.h"
 
 namespace kelpa::server {
@@ -26,13 +27,25 @@ Step reportPosition(ActionContext& c) {
                                      {"longi", longi},
                                      {"synchronized", WallClock::format(c.now())}},
                                     c.now());
-    return Replies::ok();
+    // A reporter saving its battery reports every fix while somebody else looks.
+    return Step::reply({{"code", 0}, {"watched", GroupViewers::watchedByOthers(c.store(), *group, me, c.now())}});
+}
+
+Step watching(ActionContext& c) {
+    const auto me = c.signedInUser();
+    const auto group = c.request().id("groupID");
+    c.requireMember(group, me);
+    const bool watching = c.request().integer("watching", 0, 1) == 1;
+    if (!GroupViewers::watch(c.store(), group, me, watching, c.now())) throw Refusal("Not joined to this group");
+    return Step::reply({{"code", 0}, {"watched", GroupViewers::watchedByOthers(c.store(), group, me, c.now())}});
 }
 
 Step positions(ActionContext& c) {
     const auto me = c.signedInUser();
     const auto group = c.request().id("groupID");
     c.requireMember(group, me);
+    // Downloading the positions is looking at the map.
+    GroupViewers::renew(c.store(), group, me, c.now());
     auto list = nlohmann::json::array();
     for (const auto& p : c.store().positions(group, c.now())) list.push_back(RecordJson::position(p));
     return Step::reply(std::move(list));
@@ -67,6 +80,7 @@ Step waypoints(ActionContext& c) {
 void PositionActions::install(Dispatcher& d) {
     d.add(200, reportPosition);
     d.add(201, positions);
+    d.add(202, watching);
     d.add(400, addWaypoint);
     d.add(401, waypoints);
 }

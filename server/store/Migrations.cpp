@@ -175,6 +175,11 @@ CREATE TABLE object_ids (id {ID});
 )SQL",
      seedObjectIds},
     {"", phoneNumbersToE164},
+    // Who has a group's live map open, as a lease the map renews.
+    R"SQL(
+ALTER TABLE members ADD COLUMN watching_until {BIG};
+CREATE INDEX members_watching ON members (watching_until) WHERE watching_until IS NOT NULL;
+)SQL",
 };
 
 std::string forDialect(std::string sql, std::string_view dialect) {

@@ -85,6 +85,10 @@ public:
                         std::int64_t now) override;
     std::vector<PositionRow> positions(std::int64_t group, std::int64_t now) override;
     std::int64_t purgeEndedPositions(std::int64_t now) override;
+    bool setWatching(std::int64_t group, std::int64_t user, std::optional<std::int64_t> until) override;
+    std::optional<std::int64_t> watchingUntil(std::int64_t group, std::int64_t user) override;
+    std::vector<std::int64_t> viewerIds(std::int64_t group, std::int64_t now) override;
+    std::vector<std::int64_t> expireWatching(std::int64_t now) override;
 
     std::int64_t addWaypoint(const WaypointRow& waypoint) override;
     std::vector<WaypointRow> waypoints(std::int64_t group) override;

@@ -1,6 +1,8 @@
 // The group half of SqlStore: groups, members, positions and waypoints.
 #include "server/store/SqlStore.h"
 
+#include <algorithm>
+
 namespace kelpa::server {
 namespace {
 
@@ -151,7 +153,7 @@ void SqlStore::setJoined(I group, I user, I device, I now) {
 
 void SqlStore::clearJoined(I group, I user) {
     db_.query("UPDATE members SET joined = NULL, device_id = NULL, lati = NULL, longi = NULL, "
-              "synchronized = NULL WHERE group_id = $1 AND user_id = $2",
+              "synchronized = NULL, watching_until = NULL WHERE group_id = $1 AND user_id = $2",
               {group, user});
 }
 
@@ -183,6 +185,37 @@ std::int64_t SqlStore::purgeEndedPositions(I now) {
                   "NOT NULL AND group_id IN (SELECT id FROM travel_groups WHERE end_time < $1) RETURNING group_id",
                   {now})
             .size());
+}
+
+bool SqlStore::setWatching(I group, I user, std::optional<I> until) {
+    return !db_.query("UPDATE members SET watching_until = $3 WHERE group_id = $1 AND user_id = $2 AND joined IS "
+                      "NOT NULL RETURNING user_id",
+                      {group, user, until ? SqlParam(*until) : SqlParam(nullptr)})
+                .empty();
+}
+
+std::optional<std::int64_t> SqlStore::watchingUntil(I group, I user) {
+    const auto rows = db_.query(
+        "SELECT watching_until FROM members WHERE group_id = $1 AND user_id = $2 AND joined IS NOT NULL AND "
+        "watching_until IS NOT NULL",
+        {group, user});
+    if (rows.empty()) return std::nullopt;
+    return rows[0].integer(0);
+}
+
+std::vector<std::int64_t> SqlStore::viewerIds(I group, I now) {
+    return ids("SELECT user_id FROM members WHERE group_id = $1 AND joined IS NOT NULL AND watching_until >= $2 "
+               "ORDER BY user_id",
+               {group, now});
+}
+
+std::vector<std::int64_t> SqlStore::expireWatching(I now) {
+    auto groups = ids("UPDATE members SET watching_until = NULL WHERE watching_until IS NOT NULL AND "
+                      "watching_until < $1 RETURNING group_id",
+                      {now});
+    std::sort(groups.begin(), groups.end());
+    groups.erase(std::unique(groups.begin(), groups.end()), groups.end());
+    return groups;
 }
 
 std::int64_t SqlStore::addWaypoint(const WaypointRow& w) {

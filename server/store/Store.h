@@ -132,6 +132,15 @@ public:
     virtual std::vector<PositionRow> positions(std::int64_t group, std::int64_t now) = 0;
     // Forgets the positions of groups whose window has ended; returns how many.
     virtual std::int64_t purgeEndedPositions(std::int64_t now) = 0;
+    // Who has the group's live map open: a joined membership holds a lease until a time.
+    // Sets (or with none ends) the lease of the user's joined membership; false when the
+    // user is not joined to the group.
+    virtual bool setWatching(std::int64_t group, std::int64_t user, std::optional<std::int64_t> until) = 0;
+    virtual std::optional<std::int64_t> watchingUntil(std::int64_t group, std::int64_t user) = 0;
+    // The joined members whose lease runs at `now`.
+    virtual std::vector<std::int64_t> viewerIds(std::int64_t group, std::int64_t now) = 0;
+    // Ends the leases that ran out before `now`; returns their groups, each once.
+    virtual std::vector<std::int64_t> expireWatching(std::int64_t now) = 0;
 
     // Waypoints
     virtual std::int64_t addWaypoint(const WaypointRow& waypoint) = 0;

@@ -127,6 +127,14 @@ TEST_F(LiveMapTest, TheJoinedGroupsMemberWaypointsAndARouteOnTheMap) {
     EXPECT_NE(requestPath(routing.requests().back()).find("/route/v1/driving/11.575"), std::string::npos)
         << routing.requests().back();
 
+    // Another tab and back: the map shows what it showed, with the route.
+    const auto looked = run("region map");
+    run("tab 1");
+    run("settle");
+    run("tab 0");
+    run("wait-routes map 5");
+    EXPECT_EQ(run("region map"), looked);
+
     run("select-pin map Ann");
     run("settle");
     screenshot("11-live-map-member");
@@ -140,10 +148,21 @@ TEST_F(LiveMapTest, TheJoinedGroupsMemberWaypointsAndARouteOnTheMap) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(run("text offlineNotice").rfind("Offline since ", 0), 0u);
     EXPECT_EQ(run("text offlineNotice").find(", retrying"), 19u);
-    std::this_thread::sleep_until(annReported + std::chrono::seconds(22));
+    // The pins are drawn again at each (failing) download: by the first one after the 20 s.
+    std::string tags;
+    while ((tags = run("tags map")).find("(faded)") == std::string::npos &&
+           std::chrono::steady_clock::now() < annReported + std::chrono::seconds(40))
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
     run("settle");
-    EXPECT_NE(run("pins map").find("Ann | synced: "), std::string::npos);
+    EXPECT_EQ(tags.rfind("Ann \u00b7 ", 0), 0u) << tags;
+    EXPECT_NE(tags.find(" s ago (faded)"), std::string::npos) << tags;
     screenshot("12-live-map-offline-stale");
+
+    // The whole group in view: both waypoints, Ann and this device.
+    EXPECT_EQ(run("tap showEveryone"), "");
+    run("wait-tiles 20");
+    screenshot("13-live-map-everyone");
+    EXPECT_NE(run("region map"), looked);
 
     quitCleanly();
 }

@@ -13,6 +13,9 @@
 
 #include <QBuffer>
 #include <QSignalSpy>
+#include <QWheelEvent>
+
+#include <functional>
 
 namespace kelpa::testing {
 namespace {
@@ -164,15 +167,58 @@ TEST_F(MapItemTest, AMovingAnnotationMovesItsCallout) {
     EXPECT_GT(item.calloutAnchor().x(), before.x());
 }
 
-TEST_F(MapItemTest, ZoomingKeepsThePointUnderTheFingerInPlace) {
+TEST_F(MapItemTest, ZoomingKeepsThePointUnderTheFingerOrPointerInPlace) {
     const QPointF point(300, 80);
-    const auto under = item.viewport().unproject({point.x(), point.y()});
-    const double zoom = item.zoom();
-    item.zoomBy(2, point.x(), point.y());
-    EXPECT_NEAR(item.zoom(), zoom + 1, 1e-9);
-    const auto after = item.viewport().unproject({point.x(), point.y()});
-    EXPECT_NEAR(after.latitude, under.latitude, 1e-9);
-    EXPECT_NEAR(after.longitude, under.longitude, 1e-9);
+    struct Case {
+        const char* how;
+        std::function<void(MapItem&)> zoom;
+        double levels;
+    };
+    const Case cases[] = {
+        {"pinch", [&](MapItem& m) { m.zoomBy(2, point.x(), point.y()); }, 1},
+        {"wheel, two notches in",
+         [&](MapItem& m) {
+             QWheelEvent wheel(point, point, QPoint(), QPoint(0, 240), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                               false);
+             QCoreApplication::sendEvent(&m, &wheel);
+         },
+         1},
+        {"touchpad, out",
+         [&](MapItem& m) {
+             QWheelEvent wheel(point, point, QPoint(0, -50), QPoint(), Qt::NoButton, Qt::NoModifier,
+                               Qt::ScrollUpdate, false);
+             QCoreApplication::sendEvent(&m, &wheel);
+         },
+         -0.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        const auto under = item.viewport().unproject({point.x(), point.y()});
+        const double zoom = item.zoom();
+        c.zoom(item);
+        EXPECT_NEAR(item.zoom(), zoom + c.levels, 1e-9);
+        const auto after = item.viewport().unproject({point.x(), point.y()});
+        EXPECT_NEAR(after.latitude, under.latitude, 1e-9);
+        EXPECT_NEAR(after.longitude, under.longitude, 1e-9);
+    }
+}
+
+TEST_F(MapItemTest, WhereAPersonMovedTheMapIsWhereItOpensNextTime) {
+    item.panBy(120, -40);
+    item.zoomBy(2, 100, 100);
+    spinOnce();
+    const auto looked = item.viewport();
+    EXPECT_NEAR(map->region().center.longitude, looked.center().longitude, 1e-9);
+    EXPECT_NEAR(map->region().center.latitude, looked.center().latitude, 1e-9);
+    // The page is made anew (another tab and back): the new item shows the same.
+    MapItem again;
+    again.setSize(QSizeF(390, 300));
+    again.setAdapter(&adapter);
+    spinOnce();
+    EXPECT_NEAR(again.zoom(), looked.zoom(), 1e-6);
+    EXPECT_NEAR(again.viewport().center().latitude, looked.center().latitude, 1e-6);
+    EXPECT_NEAR(again.viewport().center().longitude, looked.center().longitude, 1e-6);
+    EXPECT_EQ(item.viewport().center(), looked.center());  // the first stays where it was
 }
 
 TEST_F(MapItemTest, TheTilesOfTheViewAreFetchedAsItMoves) {

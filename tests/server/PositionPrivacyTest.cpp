@@ -59,13 +59,13 @@ TEST_P(PositionPrivacyTest, APositionIsReportedOnlyWhileJoinedWithThisDevice) {
               ben->userId());
     tablet.setUserId(ben->userId());
     EXPECT_EQ(report(tablet, "47.9"), kNotJoined);
-    EXPECT_EQ(report(*ben, "47.2"), kOk);
+    EXPECT_EQ(report(*ben, "47.2"), kReported);
     EXPECT_THAT(latitudes(first), ::testing::UnorderedElementsAre(47.2));
 }
 
 TEST_P(PositionPrivacyTest, APositionStaysInTheGroupItWasReportedIn) {
     ASSERT_EQ(ben->call(305, {{"groupID", first}}), kOk);
-    ASSERT_EQ(report(*ben, "47.1"), kOk);
+    ASSERT_EQ(report(*ben, "47.1"), kReported);
     ASSERT_EQ(latitudes(first), std::vector<double>{47.1});
     ASSERT_FALSE(benInMembers(first).at("Device").at("Position").is_null());
 
@@ -75,7 +75,7 @@ TEST_P(PositionPrivacyTest, APositionStaysInTheGroupItWasReportedIn) {
     ASSERT_EQ(ben->call(305, {{"groupID", second}}), kOk);
     EXPECT_TRUE(latitudes(second).empty());
     EXPECT_FALSE(benInMembers(second).at("Device").contains("Position"));
-    ASSERT_EQ(report(*ben, "48.5"), kOk);
+    ASSERT_EQ(report(*ben, "48.5"), kReported);
     EXPECT_EQ(latitudes(second), std::vector<double>{48.5});
     EXPECT_TRUE(latitudes(first).empty());
 
@@ -87,7 +87,7 @@ TEST_P(PositionPrivacyTest, APositionStaysInTheGroupItWasReportedIn) {
 
 TEST_P(PositionPrivacyTest, RemovalForgetsThePosition) {
     ASSERT_EQ(ben->call(305, {{"groupID", first}}), kOk);
-    ASSERT_EQ(report(*ben, "47.1"), kOk);
+    ASSERT_EQ(report(*ben, "47.1"), kReported);
     ASSERT_EQ(ann->call(307, {{"groupID", first}, {"removeID", ben->userId()}}), kOk);
     EXPECT_TRUE(latitudes(first).empty());
     EXPECT_EQ(report(*ben, "47.2"), kNotJoined);
@@ -98,8 +98,8 @@ TEST_P(PositionPrivacyTest, RemovalForgetsThePosition) {
 
 TEST_P(PositionPrivacyTest, TheWindowsEndHidesPositionsAtOnceAndThePurgeForgetsThem) {
     ASSERT_EQ(ben->call(305, {{"groupID", first}}), kOk);
-    ASSERT_EQ(report(*ben, "47.1"), kOk);
-    ASSERT_EQ(report(*ann, "47.3"), kOk);
+    ASSERT_EQ(report(*ben, "47.1"), kReported);
+    ASSERT_EQ(report(*ann, "47.3"), kReported);
     database->execute("UPDATE travel_groups SET end_time = end_time - 7200 WHERE id = " + first);
     // Served nothing before the purge has run...
     EXPECT_TRUE(latitudes(first).empty());

@@ -71,7 +71,7 @@ protected:
 };
 
 TEST_P(PositionPushTest, AReportReachesTheOtherJoinedMembersWithinASecond) {
-    ASSERT_EQ(report(*ann, 47.25), kOk);
+    ASSERT_EQ(report(*ann, 47.25), kReported);
     ASSERT_TRUE(waitForLatitude(*benPushes, ann->userId(), 47.25));
     ASSERT_TRUE(waitForLatitude(*cidPushes, ann->userId(), 47.25));
     const auto push = positionPushes(*benPushes).at(0);
@@ -88,8 +88,8 @@ TEST_P(PositionPushTest, AReportReachesTheOtherJoinedMembersWithinASecond) {
 TEST_P(PositionPushTest, ReportsWithinASecondArriveTogetherWithTheLatestOfEachMember) {
     const auto start = steady_clock::now();
     for (int i = 1; i <= 5; ++i) {
-        ASSERT_EQ(report(*ann, 47.0 + i / 100.0), kOk);
-        ASSERT_EQ(report(*cid, 48.0 + i / 100.0), kOk);
+        ASSERT_EQ(report(*ann, 47.0 + i / 100.0), kReported);
+        ASSERT_EQ(report(*cid, 48.0 + i / 100.0), kReported);
     }
     const auto elapsed = steady_clock::now() - start;
     ASSERT_TRUE(waitForLatitude(*benPushes, ann->userId(), 47.05, milliseconds(2500)));
@@ -119,13 +119,38 @@ TEST_P(PositionPushTest, MembersWhoLeftOrWereRemovedAndOtherGroupsHearNothing) {
     ASSERT_EQ(ann->call(307, {{"groupID", group}, {"removeID", ben->userId()}}), kOk);
 
     ASSERT_EQ(ann->call(500, {{"contactID", ben->userId()}}), kOk);  // still someone she may text
-    ASSERT_EQ(report(*ann, 47.5), kOk);
+    ASSERT_EQ(report(*ann, 47.5), kReported);
     marker(*dan, *danPushes);
     marker(*cid, *cidPushes);
     marker(*ben, *benPushes);
     EXPECT_THAT(positionPushes(*danPushes), ::testing::IsEmpty());
     EXPECT_THAT(positionPushes(*cidPushes), ::testing::IsEmpty());
     EXPECT_THAT(positionPushes(*benPushes), ::testing::IsEmpty());
+}
+
+TEST_P(PositionPushTest, ReportersHearWhenSomebodyElseLooksAndWhenNobodyDoes) {
+    const auto viewersAre = [](std::vector<std::string> users) {
+        return [users](const json& p) {
+            return p.value("acme-action", 0) == 304 && p.at("viewers") == json(users);
+        };
+    };
+    // Ben opens the map: Cid hears that Ben looks; Ann's reports are watched, Ben's are not.
+    EXPECT_EQ(ben->call(202, {{"groupID", group}, {"watching", "1"}}), kReported);
+    ASSERT_TRUE(cidPushes->waitFor(viewersAre({ben->userId()})));
+    EXPECT_EQ(report(*ann, 47.1), (json{{"code", 0}, {"watched", true}}));
+    EXPECT_EQ(report(*ben, 47.2), kReported);
+    // Cid downloads the positions, which is looking too.
+    ASSERT_TRUE(cid->call(201, {{"groupID", group}}).is_array());
+    ASSERT_TRUE(benPushes->waitFor(viewersAre({ben->userId(), cid->userId()})));
+    EXPECT_EQ(report(*ben, 47.3), (json{{"code", 0}, {"watched", true}}));
+    // Both go: one closes the map, the other leaves the group.
+    EXPECT_EQ(cid->call(202, {{"groupID", group}, {"watching", "0"}}), (json{{"code", 0}, {"watched", true}}));
+    ASSERT_EQ(ben->call(308, {{"groupID", group}}), kOk);
+    ASSERT_TRUE(cidPushes->waitFor(viewersAre({})));
+    EXPECT_EQ(report(*ann, 47.4), kReported);
+    // Ben, no longer joined, cannot watch.
+    EXPECT_EQ(ben->call(202, {{"groupID", group}, {"watching", "1"}}),
+              (json{{"code", 1}, {"info", "Not joined to this group"}}));
 }
 
 TEST_P(PositionPushTest, AGroupOutsideItsWindowTakesNoReportsAndPushesNothing) {
@@ -153,7 +178,7 @@ TEST_P(PositionPushTest, AReportMadeThroughAnotherServerProcessArrivesToo) {
     Installation annThere(second.port(), ann->deviceId());
     annThere.setUserId(ann->userId());
     auto benThere = listen(*ben, "be01", &second);
-    ASSERT_EQ(report(annThere, 47.75), kOk);
+    ASSERT_EQ(report(annThere, 47.75), kReported);
     EXPECT_TRUE(waitForLatitude(*benPushes, ann->userId(), 47.75));
     EXPECT_TRUE(waitForLatitude(*benThere, ann->userId(), 47.75));
     // Both processes hold Ann's later reports for a second; what each held last arrives (in

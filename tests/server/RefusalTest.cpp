@@ -73,6 +73,7 @@ TEST_P(RefusalTest, RefusedRequestsChangeNothing) {
         {"waypoint out of range", {{"action", "400"}, {"groupID", "{group}"}, {"lati", "0"}, {"longi", "200"}}, "owner", "owner", "Field longi is out of range"},
         {"malformed device identifier", {{"action", "301"}}, "owner", "XYZ", "Malformed field deviceID"},
         {"positions of a group one is not in", {{"action", "201"}, {"groupID", "{group}"}}, "other", "other", "Not a member of this group"},
+        {"watching a group one is not in", {{"action", "202"}, {"groupID", "{group}"}, {"watching", "1"}}, "other", "other", "Not a member of this group"},
         {"deleting a group one does not lead", {{"action", "303"}, {"groupID", "{group}"}}, "other", "other", "Not a member of this group"},
         {"joining a group one is not in", {{"action", "305"}, {"groupID", "{group}"}}, "other", "other", "Not a member of this group"},
         {"wrong secret words", {{"action", "311"}, {"wordOne", "no"}, {"wordTwo", "such"}}, "other", "other", "No open group has these words"},

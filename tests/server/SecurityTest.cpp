@@ -93,7 +93,7 @@ TEST_P(SecurityTest, WrongPasswordsLookLikeUnknownUsers) {
 }
 
 TEST(ServerDispatcherTest, EveryClientActionHasAHandler) {
-    for (int action : {100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 200, 201,
+    for (int action : {100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 200, 201, 202,
                        300, 301, 302, 303, 305, 306, 307, 308, 309, 311, 312, 313, 400, 401, 500, 501, 502,
                        600, 601})
         EXPECT_NE(Dispatcher::shared().find(action), nullptr) << action;

@@ -17,6 +17,8 @@ namespace kelpa::server::testing {
 
 // The service's plain success reply.
 inline const nlohmann::json kOk = {{"code", 0}};
+// What a position report answers while nobody else has the group's map open.
+inline const nlohmann::json kReported{{"code", 0}, {"watched", false}};
 
 // A running kelpa-server on a fresh database of the engine named by the test parameter,
 // taking social sign-ins checked by loopback fakes of the networks.

@@ -101,8 +101,8 @@ TEST_P(TripTest, ThreeTravellersShareATrip) {
     for (auto* who : {&ann, &ben, &cid}) EXPECT_EQ(who->call(305, {{"groupID", group}}), kOk);
     const std::vector<std::pair<double, double>> track = {{47.2692, 11.4041}, {47.2701, 11.4063}, {47.2713, 11.4089}};
     for (const auto& [lati, longi] : track) {
-        EXPECT_EQ(ann.call(200, {{"lati", std::to_string(lati)}, {"longi", std::to_string(longi)}}), kOk);
-        EXPECT_EQ(ben.call(200, {{"lati", std::to_string(lati + 0.01)}, {"longi", std::to_string(longi)}}), kOk);
+        EXPECT_EQ(ann.call(200, {{"lati", std::to_string(lati)}, {"longi", std::to_string(longi)}}), kReported);
+        EXPECT_EQ(ben.call(200, {{"lati", std::to_string(lati + 0.01)}, {"longi", std::to_string(longi)}}), kReported);
     }
     const auto positions = cid.call(201, {{"groupID", group}});
     ASSERT_EQ(positions.size(), 2u);

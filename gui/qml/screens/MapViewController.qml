@@ -15,6 +15,19 @@ Item {
         anchors.fill: parent
     }
 
+    // Brings the whole group into view: members, this device and the waypoints.
+    KButton {
+        adapter: page.screen.widget("showEveryone")
+        anchors.left: parent.left
+        anchors.bottom: parent.bottom
+        anchors.margins: 12
+        anchors.bottomMargin: 24
+        width: implicitWidth
+        tint: "white"
+        leftPadding: 16
+        rightPadding: 16
+    }
+
     Pane {
         id: status
         anchors.top: parent.top

@@ -127,6 +127,59 @@ TEST_F(Drawing, AGroupLeftElsewhereGoesFromTheMapToo) {
     EXPECT_EQ(driver.text("startHint"), "Join or create a group in the Groups tab");
 }
 
+TEST_F(Drawing, ShowEveryoneFitsTheMembersThisDeviceAndTheWaypoints) {
+    show();
+    EXPECT_FALSE(driver.isVisible("showEveryone"));
+    app.location->setLastKnownLocation(MapFixture::place(47.9, 11.0));
+    join(tour());
+    ASSERT_TRUE(driver.isVisible("showEveryone"));
+    EXPECT_EQ(driver.text("showEveryone"), "Show everyone");
+    driver.tap("showEveryone");
+    // Bob at 48.5,11.5, the waypoints at 48.1 and 48.5 by 11.25, this device at 47.9,11.0; the
+    // extent with a margin.
+    const auto& region = mapDriver.map()->region();
+    EXPECT_NEAR(region.center.latitude, 48.2, 1e-5);
+    EXPECT_NEAR(region.center.longitude, 11.25, 1e-5);
+    EXPECT_NEAR(region.span.latitudeDelta, 0.6 * 1.4, 1e-5);
+    EXPECT_NEAR(region.span.longitudeDelta, 0.5 * 1.4, 1e-5);
+}
+
+TEST_F(Drawing, AnotherTabAndBackKeepsTheRegionTheCalloutAndTheRoute) {
+    app.location->setLastKnownLocation(MapFixture::place(48.0, 11.0));
+    join(tour());
+    show();
+    ASSERT_TRUE(mapDriver.selectPin("1"));
+    app.t.settle();
+    ASSERT_EQ(mapDriver.routeCount(), 1u);
+    const platform::CoordinateRegion looked{{48.3, 11.3}, {0.2, 0.3}};
+    mapDriver.map()->setRegion(looked, false);  // as the person's panning leaves it
+    auto bob = mapDriver.pin("Bob");
+
+    goElsewhere();
+    comeBack();
+    EXPECT_EQ(mapDriver.map()->region(), looked);
+    EXPECT_EQ(mapDriver.routeCount(), 1u);
+    ASSERT_EQ(mapDriver.map()->selectedAnnotations().size(), 1u);
+    EXPECT_EQ(mapDriver.map()->selectedAnnotations().front()->title(), "1");
+    EXPECT_EQ(mapDriver.pin("Bob"), bob);
+    EXPECT_EQ(routing->asked().size(), 1u);
+}
+
+TEST_F(Drawing, AnotherGroupJoinedMeanwhileReplacesThePins) {
+    join(tour());
+    show();
+    goElsewhere();
+    auto other = groupJSON(1, json::array({member("5", "Ann", "D5"), member("8", "Dan", "D8", std::pair{47.0, 9.0})}),
+                           json::array({waypoint(4, 47.1, 9.1)}));
+    other["groupID"] = "18";
+    join(other);
+    comeBack();
+    auto pins = mapDriver.pins();
+    ASSERT_EQ(pins.size(), 2u);
+    EXPECT_EQ(pins[0], "4");
+    EXPECT_EQ(pins[1].rfind("Dan | ", 0), 0u) << pins[1];
+}
+
 TEST(DrawingRoutes, AWaypointsRouteUsesTheTravelModesTransport) {
     struct Case {
         int type;
