@@ -1,19 +1,16 @@
 #include "cli/PositionFollower.h"
 
 #include "cli/Console.h"
+#include "cli/PushConnection.h"
 #include "cli/RecordJson.h"
 #include "cli/RecordText.h"
 #include "cli/Run.h"
 #include "client/model/Device.h"
-#include "client/model/Functions.h"
 #include "client/model/Group.h"
 #include "client/model/Member.h"
 #include "client/model/Position.h"
 #include "client/model/User.h"
-#include "client/service/API.h"
 #include "client/service/JSONConversion.h"
-#include "platform/Environment.h"
-#include "platform/push/WebSocketPushService.h"
 
 #include <fmt/format.h>
 
@@ -53,11 +50,7 @@ void PositionFollower::printInitialPositions() {
             self->print(user == self->users_.end() ? std::string() : user->second, *position);
         }
         // Pushes need the installation's token at the service; the stream then opens by itself.
-        auto env = platform::Environment::current();
-        self->push_ = std::make_shared<platform::WebSocketPushService>([] { return API::serviceBaseURL(); },
-                                                                       [] { return Functions::getUUID(); },
-                                                                       env->preferences);
-        self->push_->registerForRemoteNotifications(self->weak_from_this());
+        self->push_ = PushConnection::open(self->weak_from_this());
         // The service pushes only to joined members; say so rather than wait silently.
         if (self->run_.json()) return;
         self->run_.progress(fmt::format("following group {} (positions of joined members arrive as they are reported)",

@@ -25,6 +25,7 @@ struct ShareOptions {
     std::string groupID;
     double speed = 1.0;
     bool once = false;
+    bool saver = false;
     std::string duration;
 };
 
@@ -82,6 +83,7 @@ ShareLoop::Settings settingsFrom(const ShareOptions& options, std::optional<std:
         if (!settings.duration) throw CLI::ValidationError("--duration", "must be a positive span like 90, 90s, 10m or 2h");
     }
     settings.once = options.once;
+    settings.saver = options.saver;
     settings.steps = platform::TrackReplay::schedule(track.fixes, options.speed);
     return settings;
 }
@@ -95,6 +97,9 @@ void ShareCommand::add(CLI::App& app, Invocation& chosen) {
     share->add_option("--speed", options->speed, "Replay speed factor (2 is twice as fast)")->check(CLI::PositiveNumber);
     auto* once = share->add_flag("--once", options->once, "Report the first position, download once, and end");
     share->add_option("--duration", options->duration, "End after this span (90, 90s, 10m, 2h)")->excludes(once);
+    share->add_flag("--saver", options->saver,
+                    "Battery saver: while nobody else looks at the group's map, report only after 50 m, a turn "
+                    "or 2 minutes, and no position less accurate than 100 m");
     share->callback([&chosen, options] {
         std::optional<std::string> note;
         auto settings = settingsFrom(*options, note);

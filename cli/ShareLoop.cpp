@@ -2,6 +2,7 @@
 
 #include "cli/Arguments.h"
 #include "cli/Console.h"
+#include "cli/PushConnection.h"
 #include "cli/RecordJson.h"
 #include "cli/RecordText.h"
 #include "cli/Run.h"
@@ -39,6 +40,8 @@ void ShareLoop::start() {
                               interval ? fmt::format("positions every {} s",
                                                      std::chrono::duration_cast<std::chrono::seconds>(*interval).count())
                                        : std::string("no downloads for this travel mode")));
+    // Whoever looks at the map is pushed to this installation; the reports' replies say so too.
+    if (settings_.saver) push_ = PushConnection::open(weak_from_this());
     if (settings_.once) {
         report(0);
         return;
@@ -72,10 +75,41 @@ void ShareLoop::report(std::size_t index) {
         return;
     }
     const auto& fix = settings_.steps[index].fix;
-    position->updatePositionToLatitude(fix.latitude, fix.longitude,
-                                       [self = shared_from_this(), index](std::int32_t code, std::optional<std::string> info) {
-                                           self->reported(index, code, info);
-                                       });
+    if (settings_.saver) {
+        platform::Location location;
+        location.coordinate = {fix.latitude, fix.longitude};
+        location.timestamp = run_.now();
+        if (!saver_.shouldReport(location)) {
+            ++heldBack_;
+            platform::log(fmt::format("battery saver: held back {}", RecordText::coordinates(fix.latitude, fix.longitude)));
+            return stepDone(index);
+        }
+    }
+    position->reportPosition(fix.latitude, fix.longitude,
+                             [self = shared_from_this(), index](std::int32_t code, std::optional<std::string> info,
+                                                                bool watched) {
+                                 if (code == 0) self->saver_.setWatched(watched);
+                                 self->reported(index, code, info);
+                             });
+}
+
+void ShareLoop::didRegisterForRemoteNotificationsWithDeviceToken(const std::string& tokenBytes) {
+    Device::updateDeviceToken(tokenBytes);
+}
+
+void ShareLoop::didFailToRegisterForRemoteNotificationsWithError(const std::string& error) {
+    // The reports' replies still tell, later.
+    platform::log("no push connection for the battery saver: " + error);
+}
+
+void ShareLoop::didReceiveRemoteNotification(const nlohmann::json& payload) {
+    if (!group_->groupID || !user_->userID) return;
+    if (auto watched = BatterySaver::watchedByOthers(payload, *group_->groupID, *user_->userID)) {
+        saver_.setWatched(*watched);
+        run_.progress(fmt::format("{} {}", clock(),
+                                  *watched ? "somebody looks at the map: every position is reported"
+                                           : "nobody else looks at the map: the battery saver holds positions back"));
+    }
 }
 
 void ShareLoop::reported(std::size_t index, std::int32_t code, const std::optional<std::string>& info) {
@@ -98,6 +132,10 @@ void ShareLoop::reported(std::size_t index, std::int32_t code, const std::option
         run_.console().error(fmt::format("{} report of {} failed: {}", clock(), where, why));
     }
     reports_.push_back(std::move(entry));
+    stepDone(index);
+}
+
+void ShareLoop::stepDone(std::size_t index) {
     const bool last = index + 1 == settings_.steps.size();
     if (settings_.once || (last && !settings_.duration)) {
         auto self = shared_from_this();
@@ -152,13 +190,16 @@ void ShareLoop::end() {
         if (*timer) (*timer)->invalidate();
         timer->reset();
     }
+    push_.reset();
     nlohmann::json document = {{"ok", !failed_},
                                {"groupID", group_->groupID ? nlohmann::json(*group_->groupID) : nullptr},
                                {"reports", reports_},
                                {"downloads", downloads_}};
+    if (settings_.saver) document["heldBack"] = heldBack_;
     run_.complete(document,
-                  fmt::format("{} done: {} reports, {} downloads{}", clock(), reports_.size(), downloads_.size(),
-                              failed_ ? ", some failed" : ""),
+                  fmt::format("{} done: {} reports{}, {} downloads{}", clock(), reports_.size(),
+                              settings_.saver ? fmt::format(" ({} held back by the battery saver)", heldBack_) : "",
+                              downloads_.size(), failed_ ? ", some failed" : ""),
                   failed_ ? Run::kFailure : Run::kSuccess);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "client/location/BatterySaver.h"
 #include "platform/location/ReplayStep.h"
+#include "platform/push/PushService.h"
 
 #include <nlohmann/json.hpp>
 
@@ -27,8 +29,9 @@ class Run;
 // The sharing loop of `share`: reports the track's fixes as this device's position at the
 // track's pace, and downloads the group's positions on the travel mode's interval, like the
 // live map does while a group is joined. Everything runs on the main queue and its timers,
-// so a virtual clock replays a whole track at once.
-class ShareLoop : public std::enable_shared_from_this<ShareLoop> {
+// so a virtual clock replays a whole track at once. With the battery saver the fixes go
+// through its rules, and a push connection tells when somebody else looks at the map.
+class ShareLoop : public platform::PushReceiver, public std::enable_shared_from_this<ShareLoop> {
 public:
     struct Settings {
         std::vector<platform::ReplayStep> steps;
@@ -36,6 +39,8 @@ public:
         bool once = false;
         // End after this span; without it the loop ends after the last fix and one download.
         std::optional<std::chrono::nanoseconds> duration;
+        // Report only what the battery saver lets through.
+        bool saver = false;
     };
 
     ShareLoop(Run& run, std::shared_ptr<Group> group, std::shared_ptr<User> user, Settings settings);
@@ -45,9 +50,16 @@ public:
     // Car 10 s, bike 20 s, pedestrian 30 s; none for any other travel mode.
     static std::optional<std::chrono::nanoseconds> downloadInterval(std::int32_t groupType);
 
+    void didRegisterForRemoteNotificationsWithDeviceToken(const std::string& tokenBytes) override;
+    void didFailToRegisterForRemoteNotificationsWithError(const std::string& error) override;
+    void didReceiveRemoteNotification(const nlohmann::json& payload) override;
+
 private:
     void report(std::size_t index);
     void reported(std::size_t index, std::int32_t code, const std::optional<std::string>& info);
+    // After a fix was reported or held back: the last one (or the only one, with --once)
+    // ends the loop after one more download.
+    void stepDone(std::size_t index);
     void download(std::function<void()> then);
     void end();
     std::string clock() const;
@@ -62,6 +74,9 @@ private:
     std::shared_ptr<platform::Timer> endTimer_;
     nlohmann::json reports_ = nlohmann::json::array();
     nlohmann::json downloads_ = nlohmann::json::array();
+    BatterySaver saver_;
+    std::shared_ptr<platform::PushService> push_;
+    std::size_t heldBack_ = 0;
     bool failed_ = false;
     bool ended_ = false;
 };

@@ -197,6 +197,7 @@ void Automation::execute(const QString& line, Reply reply) {
     if (command == "back") return result(driver_.goBack(), "nothing to go back to");
     if (command == "tab") return result(driver_.pickTab(arg(1).toInt()), "no such tab");
     if (command == "segment") return result(driver_.selectSegment(name(1), arg(2).toInt()), "no such segment");
+    if (command == "toggle") return result(driver_.toggle(name(1)), "no such switch");
     if (command == "pick-date") {
         // A date this many seconds from the main queue's now (negative: in the past).
         const auto date = platform::Environment::current()->mainQueue->now() +

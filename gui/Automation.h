@@ -30,6 +30,7 @@ class TileLoader;
 //   type FIELD TEXT        tap BUTTON           tap-outside        choose ALERT-BUTTON
 //   tap-row TABLE ROW      delete-row TABLE ROW pull TABLE         back
 //   tab INDEX              segment NAME INDEX   pick-row NAME ROW  pick-image FILE | cancel-picker
+//   toggle SWITCH
 //   pick-date NAME SECONDS (from now; negative for the past)
 //   click OBJECT-NAME      keys TEXT            key Return|Tab|Escape|F5|Delete|Backspace
 //   front | stack | alert | text NAME | visible NAME | enabled NAME | rows TABLE

@@ -119,6 +119,9 @@ void AppDelegate::routeRemoteNotification(const nlohmann::json& userInfo) {
         case 303:
             notifications->post("positionsPushed", userInfo);
             break;
+        case 304:
+            notifications->post("viewersPushed", userInfo);
+            break;
         default:
             break;
     }

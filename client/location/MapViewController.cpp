@@ -5,6 +5,7 @@
 #include "client/location/PinsRegion.h"
 #include "client/model/Device.h"
 #include "client/model/Functions.h"
+#include "client/model/KelpaDefaults.h"
 #include "client/model/Group.h"
 #include "client/model/Member.h"
 #include "client/model/Position.h"
@@ -133,6 +134,16 @@ void MapViewController::viewDidLoad() {
         notifications, "positionsPushed", [weak = weakAs<MapViewController>()](const platform::Notification& n) {
             if (auto self = weak.lock()) self->positionsPushed(n);
         });
+    viewersObserver_ = platform::NotificationSubscription(
+        notifications, "viewersPushed", [weak = weakAs<MapViewController>()](const platform::Notification& n) {
+            if (auto self = weak.lock()) self->viewersPushed(n);
+        });
+    saverObserver_ = platform::NotificationSubscription(
+        notifications, KelpaDefaults::kBatterySaverChangedNotification,
+        [weak = weakAs<MapViewController>()](const platform::Notification&) {
+            auto self = weak.lock();
+            if (self && self->locationManager) self->configureLocationSource(travelModeOf(Group::getJoinedGroup()));
+        });
     joinedGroupObserver_ = platform::NotificationSubscription(
         notifications, Group::kJoinedGroupChangedNotification,
         [weak = weakAs<MapViewController>()](const platform::Notification&) {
@@ -148,6 +159,7 @@ void MapViewController::viewWillAppear(bool animated) {
 
 void MapViewController::viewWillDisappear(bool animated) {
     disableLocationDownloader();
+    announceWatching(false);
     if (auto* navigation = navigationController()) navigation->setNavigationBarHidden(false, animated);
     MasterViewController::viewWillDisappear(animated);
 }
@@ -163,15 +175,19 @@ void MapViewController::followJoinedGroup() {
     }
     if (!joined) return clearGroupFromMap();
     // Coming back to the same group keeps its pins, an open callout and the route drawn.
-    if (joined->groupID != pinnedGroupID_) clearGroupFromMap();
+    if (joined->groupID != pinnedGroupID_) {
+        clearGroupFromMap();
+        saver_.reset();
+    }
     pinnedGroupID_ = joined->groupID;
+    announceWatching(true);
     // A fix that does not come within two intervals from now is a position not shared.
     if (!lastFixAt_) lastFixAt_ = platform::Environment::current()->mainQueue->now();
     startDownloadingPositions();
     if (!waypointPinsShow(*joined)) addWaypointAnnotations();
     moveMemberAnnotations();
     if (!ownDeviceIn(*joined)) return reloadOwnMember(joined);
-    if (auto fix = locationManager->location()) uploadLocation(*fix);
+    if (auto fix = locationManager->location()) shareFix(*fix);
 }
 
 bool MapViewController::ownDeviceIn(const Group& group) {
@@ -188,7 +204,7 @@ void MapViewController::reloadOwnMember(const std::shared_ptr<Group>& group) {
             auto self = weak.lock();
             if (!self || !members || Group::getJoinedGroup() != group || !ownDeviceIn(*group)) return;
             self->addMemberAnnotations();
-            if (auto fix = self->locationManager->location()) self->uploadLocation(*fix);
+            if (auto fix = self->locationManager->location()) self->shareFix(*fix);
         },
         true);
 }
@@ -205,8 +221,9 @@ void MapViewController::joinedGroupChanged() {
         if (joined && !ownDeviceIn(*joined)) reloadOwnMember(joined);
         return;
     }
-    // The timer belongs to the group it was started for.
+    // The timer belongs to the group it was started for, and so does the watch.
     disableLocationDownloader();
+    announceWatching(false);
     followJoinedGroup();
 }
 
@@ -222,14 +239,15 @@ void MapViewController::setupLocationManager() {
 }
 
 void MapViewController::configureLocationSource(std::int32_t travelMode) {
-    if (configuredTravelMode_ == travelMode) return;
-    configuredTravelMode_ = travelMode;
+    const std::pair wanted{travelMode, coarseFixes()};
+    if (configuredSource_ == wanted) return;
+    configuredSource_ = wanted;
     auto sharing = sharingFor(travelMode);
     if (!sharing) {
         locationManager->stopUpdatingLocation();
         return;
     }
-    locationManager->setDesiredAccuracy(sharing->accuracy);
+    locationManager->setDesiredAccuracy(wanted.second ? platform::kCLLocationAccuracyHundredMeters : sharing->accuracy);
     locationManager->setDistanceFilter(sharing->distanceFilter);
     turnOnLocationManager();
 }
@@ -302,6 +320,7 @@ void MapViewController::unjoin(ui::View*) {
         auto self = weak.lock();
         if (!self || code != 0) return;
         Group::setJoinedGroup(nullptr);
+        self->watchingGroupID_.reset();  // leaving ends the watch
         self->setupState();
         self->clearGroupFromMap();
         self->disableLocationDownloader();
@@ -335,7 +354,54 @@ void MapViewController::didUpdateToLocation(platform::LocationManager&, const pl
     lastFixAt_ = platform::Environment::current()->mainQueue->now();
     locationFailed_ = false;
     showSharingState();
-    uploadLocation(newLocation);
+    shareFix(newLocation);
+}
+
+void MapViewController::shareFix(const platform::Location& fix) {
+    if (KelpaDefaults::batterySaver() && Group::getJoinedGroup() && !saver_.shouldReport(fix)) {
+        if (map) map->setUserLocationFix(fix);
+        return;
+    }
+    uploadLocation(fix);
+}
+
+bool MapViewController::coarseFixes() const { return KelpaDefaults::batterySaver() && !saver_.watched(); }
+
+void MapViewController::setWatchedByOthers(bool watched) {
+    if (saver_.watched() == watched) return;
+    saver_.setWatched(watched);
+    if (locationManager) configureLocationSource(travelModeOf(Group::getJoinedGroup()));
+}
+
+void MapViewController::announceWatching(bool watching) {
+    auto joined = Group::getJoinedGroup();
+    if (watching) {
+        if (!joined || !joined->groupID || watchingGroupID_ == joined->groupID) return;
+        watchingGroupID_ = joined->groupID;
+    } else {
+        if (!watchingGroupID_) return;
+        // The group told may since have been left or replaced; the record only carries its id.
+        if (!joined || joined->groupID != watchingGroupID_) {
+            joined = std::make_shared<Group>();
+            joined->groupID = watchingGroupID_;
+        }
+        watchingGroupID_.reset();
+    }
+    joined->watchMapWithCompletionHandler(
+        watching, [weak = weakAs<MapViewController>(), watching](std::int32_t code, Info info, bool watched) {
+            if (code != 0) log(fmt::format("Watching the map failed {}", info.value_or("(null)")));
+            auto self = weak.lock();
+            if (self && watching && code == 0) self->setWatchedByOthers(watched);
+        });
+}
+
+void MapViewController::viewersPushed(const platform::Notification& notification) {
+    const auto* push = std::any_cast<nlohmann::json>(&notification.object);
+    auto joined = Group::getJoinedGroup();
+    auto me = User::getCurrentUser();
+    if (!push || !joined || !joined->groupID || !me) return;
+    if (auto watched = BatterySaver::watchedByOthers(*push, *joined->groupID, me->userID.value_or("")))
+        setWatchedByOthers(*watched);
 }
 
 void MapViewController::uploadLocation(const platform::Location& location) {
@@ -352,14 +418,16 @@ void MapViewController::uploadLocation(const platform::Location& location) {
         device.position = std::make_shared<Position>();
         device.position->deviceID = device.deviceID;
     }
-    device.position->updatePositionToLatitude(location.coordinate.latitude, location.coordinate.longitude,
-                                              [](std::int32_t code, Info info) {
-                                                  if (code == 1) {
-                                                      log(fmt::format("Position updating failed {}", info.value_or("(null)")));
-                                                  } else if (code == 0) {
-                                                      log("Position Updated");
-                                                  }
-                                              });
+    device.position->reportPosition(
+        location.coordinate.latitude, location.coordinate.longitude,
+        [weak = weakAs<MapViewController>()](std::int32_t code, Info info, bool watched) {
+            if (code == 1) {
+                log(fmt::format("Position updating failed {}", info.value_or("(null)")));
+            } else if (code == 0) {
+                log("Position Updated");
+                if (auto self = weak.lock()) self->setWatchedByOthers(watched);
+            }
+        });
 }
 
 void MapViewController::didFailWithError(platform::LocationManager&, const std::string& error) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/bluetooth/MasterViewController.h"
+#include "client/location/BatterySaver.h"
 #include "platform/NotificationSubscription.h"
 #include "platform/Timer.h"
 #include "platform/location/LocationManager.h"
@@ -50,6 +51,9 @@ public:
     void reloadMembers(const platform::Notification& notification);
     // Moves the pins of a position push of the joined group at once.
     void positionsPushed(const platform::Notification& notification);
+    // Who has the joined group's map open changed: with the battery saver on, every fix is
+    // reported while somebody else looks.
+    void viewersPushed(const platform::Notification& notification);
 
     void didUpdateToLocation(platform::LocationManager& manager, const platform::Location& newLocation,
                              const std::optional<platform::Location>& fromLocation) override;
@@ -107,6 +111,14 @@ private:
     // Sets the location source up for the joined group's travel mode, when it changed.
     void configureLocationSource(std::int32_t travelMode);
     void uploadLocation(const platform::Location& location);
+    // A fix of this device: on the map, and to the service unless the battery saver holds
+    // it back.
+    void shareFix(const platform::Location& fix);
+    // Tells the service that this map of the joined group opened or closed.
+    void announceWatching(bool watching);
+    void setWatchedByOthers(bool watched);
+    // Coarse fixes while the saver is on and nobody else looks.
+    bool coarseFixes() const;
     // Whether the signed-in user's member record in the group has a device to report with.
     static bool ownDeviceIn(const Group& group);
     void reloadOwnMember(const std::shared_ptr<Group>& group);
@@ -126,7 +138,9 @@ private:
     // drawn to one of them, stay).
     bool waypointPinsShow(const Group& group) const;
 
-    std::optional<std::int32_t> configuredTravelMode_;
+    std::optional<std::pair<std::int32_t, bool>> configuredSource_;  // travel mode, coarse
+    BatterySaver saver_;
+    std::optional<std::string> watchingGroupID_;  // the group this map told it looks at
     // The group whose pins are on the map.
     std::optional<std::string> pinnedGroupID_;
     // When this device last had a fix, or began waiting for one; whether the source failed.
@@ -136,6 +150,8 @@ private:
     std::shared_ptr<Group> followedGroup_;
     platform::NotificationSubscription reloadMembersObserver_;
     platform::NotificationSubscription positionsObserver_;
+    platform::NotificationSubscription viewersObserver_;
+    platform::NotificationSubscription saverObserver_;
     platform::NotificationSubscription reachabilityObserver_;
     platform::NotificationSubscription joinedGroupObserver_;
 };

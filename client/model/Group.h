@@ -71,6 +71,9 @@ public:
 
     void joinWithCompletitionHandler(StatusHandler handler);
     void unjoinWithCompletitionHandler(StatusHandler handler);
+    // Tells the service that this user's live map of the group opened or closed; the handler
+    // hears whether another member has it open.
+    void watchMapWithCompletionHandler(bool watching, std::function<void(std::int32_t code, Info info, bool watched)> handler);
     void removeGroupWithCompletitionHandler(StatusHandler handler);
     void inviteUsers(RecordList<User> users, StatusHandler handler);
     void inviteUser(std::shared_ptr<User> user, StatusHandler handler);

@@ -2,6 +2,7 @@
 
 #include "client/service/JSONConversion.h"
 #include "platform/Environment.h"
+#include "platform/NotificationCenter.h"
 #include "platform/Preferences.h"
 
 namespace kelpa {
@@ -19,5 +20,15 @@ std::optional<std::string> KelpaDefaults::getUserID() {
 }
 
 void KelpaDefaults::removeUserID() { store().remove(kUserIDKey); }
+
+bool KelpaDefaults::batterySaver() {
+    auto value = store().value(kBatterySaverKey);
+    return value && value->is_boolean() && value->get<bool>();
+}
+
+void KelpaDefaults::setBatterySaver(bool on) {
+    store().set(kBatterySaverKey, on);
+    platform::Environment::current()->notifications->post(kBatterySaverChangedNotification);
+}
 
 }  // namespace kelpa

@@ -20,20 +20,31 @@ std::shared_ptr<Position> Position::initWithJSON(const nlohmann::json& json) {
 }
 
 void Position::updatePositionToLatitude(double latitude, double andLongitude, StatusHandler handler) {
+    reportPosition(latitude, andLongitude, [handler](std::int32_t code, Info info, bool) {
+        if (handler) handler(code, std::move(info));
+    });
+}
+
+void Position::reportPosition(double latitude, double longitude, ReportHandler handler) {
     auto current = User::getCurrentUser();
     std::optional<std::string> userID = current ? current->userID : std::nullopt;
+    struct Outcome {
+        StatusResult status;
+        bool watched = false;
+    };
     platform::runInBackground(
         "updatePosition",
         [=] {
-            return Reply::status(API::requestWithDictionary(
-                Parameters(Action::updatePosition).add("lati", latitude).add("longi", andLongitude), userID));
+            const auto reply = API::requestWithDictionary(
+                Parameters(Action::updatePosition).add("lati", latitude).add("longi", longitude), userID);
+            return Outcome{Reply::status(reply), Reply::flag(reply, "watched")};
         },
-        [self = shared_from_this(), latitude, andLongitude, handler](StatusResult result) {
-            if (!result.info) {
+        [self = shared_from_this(), latitude, longitude, handler](Outcome result) {
+            if (!result.status.info) {
                 self->lati = latitude;
-                self->longi = andLongitude;
+                self->longi = longitude;
             }
-            if (handler) handler(result.code, result.info);
+            if (handler) handler(result.status.code, result.status.info, result.watched);
         });
 }
 

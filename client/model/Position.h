@@ -23,6 +23,10 @@ public:
 
     // Reports the device's new position; on success the record takes the coordinates.
     void updatePositionToLatitude(double latitude, double andLongitude, StatusHandler handler);
+    // The same, and whether another member of the group has its map open (the service says
+    // so with each report).
+    using ReportHandler = std::function<void(std::int32_t code, Info info, bool watched)>;
+    void reportPosition(double latitude, double longitude, ReportHandler handler);
 };
 
 }  // namespace kelpa

@@ -10,7 +10,8 @@ namespace kelpa {
 
 // The profile pictures fetched from the service, each with the ETag it came with, so the
 // next fetch of the same picture can ask whether it changed and take the kept copy when it
-// did not. Per environment; main queue only.
+// did not. A user the service has no picture of is kept too, without an image, under the
+// ETag of that absence. Per environment; main queue only.
 class ProfilePictureCache {
 public:
     struct Entry {

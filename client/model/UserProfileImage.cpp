@@ -51,13 +51,14 @@ struct ServiceFetch {
 
 struct ServiceAnswer {
     ImagePtr image;
-    std::optional<std::string> etag;  // of a picture sent in full
-    bool unchanged = false;           // the kept copy is still current
+    std::optional<std::string> etag;  // of a picture sent in full, or of "no picture"
+    bool unchanged = false;           // the kept copy (or the kept absence) is still current
     bool answered = false;            // the service answered at all
 };
 
 // Blocks: run it on a background queue. Our service answers "no image" with a 404 and an
-// empty body, so an error status counts as none too.
+// empty body, so an error status counts as none too. A 404 with an ETag marks the absence:
+// kept like a picture, the next fetch asks with it and an unchanged absence is a 304.
 ServiceAnswer fetchServiceImage(const ServiceFetch& fetch) {
     auto http = platform::Environment::current()->http;
     if (!http) return {};
@@ -68,9 +69,11 @@ ServiceAnswer fetchServiceImage(const ServiceFetch& fetch) {
     auto response = http->send(request);
     if (!response) return {};
     if (response->status == 304 && fetch.kept) return {fetch.kept->image, std::nullopt, true, true};
+    if (response->status == 404) return {nullptr, response->header("ETag"), false, true};
     if (response->status < 200 || response->status > 299) return {nullptr, std::nullopt, false, true};
     if (response->body.size() < kMinimumImageBytes) return {nullptr, std::nullopt, false, true};
-    return {decoded(response->body), response->header("ETag"), false, true};
+    auto image = decoded(response->body);
+    return {image, image ? response->header("ETag") : std::nullopt, false, true};
 }
 
 // Back on the main queue: keeps what came in full with its ETag, forgets a picture the service
@@ -78,7 +81,7 @@ ServiceAnswer fetchServiceImage(const ServiceFetch& fetch) {
 ImagePtr settle(const ServiceFetch& fetch, const ServiceAnswer& answer) {
     auto& cache = ProfilePictureCache::current();
     if (answer.unchanged) return answer.image;
-    if (answer.image && answer.etag) {
+    if (answer.etag) {
         cache.keep(fetch.address, *answer.etag, answer.image);
     } else if (answer.answered) {
         cache.forget(fetch.address);

@@ -47,6 +47,14 @@ void ProfileViewController::loadView() {
     socialType->setEnabled(false);
     displayName = ScreenSupport::addField(root, "displayName", "Display name");
     addButton("updateDisplayName", "Save name", &ProfileViewController::updateDisplayName);
+    batterySaver = std::make_shared<ui::Switch>("batterySaver", "Battery saver");
+    batterySaver->addTarget(ui::Control::Event::valueChanged, [this](ui::Control&) { batterySaverToggled(); });
+    root.addSubview(batterySaver);
+    batterySaverNote = std::make_shared<ui::Label>("batterySaverNote");
+    batterySaverNote->setText(
+        "Reports your position less often (after 50 m, a turn or 2 minutes) while nobody else in "
+        "the group has the map open");
+    root.addSubview(batterySaverNote);
     addButton("logout", "Sign out", &ProfileViewController::logout);
     status = std::make_shared<ui::ActivityIndicatorView>("status");
     status->setHidden(true);
@@ -55,6 +63,7 @@ void ProfileViewController::loadView() {
 
 void ProfileViewController::viewDidLoad() {
     MasterViewController::viewDidLoad();
+    batterySaver->setOn(KelpaDefaults::batterySaver());
     auto me = User::getCurrentUser();
     if (!me) return;
     userID->setText(me->userID.value_or(""));
@@ -65,6 +74,8 @@ void ProfileViewController::viewDidLoad() {
         screen->profileImage->setImage(image);
     });
 }
+
+void ProfileViewController::batterySaverToggled() { KelpaDefaults::setBatterySaver(batterySaver->isOn()); }
 
 void ProfileViewController::touchesBegan() { view()->endEditing(true); }
 

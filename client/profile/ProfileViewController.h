@@ -5,6 +5,8 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImagePickerController.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Switch.h"
 #include "platform/ui/TextField.h"
 
 #include <memory>
@@ -26,6 +28,8 @@ public:
     void selectPicture();
     void deleteProfileImageTapped();
     void logout();
+    // Kept in the installation's preferences, for every group shared from this device.
+    void batterySaverToggled();
 
     void didFinishPickingMediaWithInfo(platform::ui::ImagePickerController& picker,
                                        const platform::ui::ImagePickerInfo& info) override;
@@ -36,6 +40,8 @@ public:
     std::shared_ptr<platform::ui::TextField> displayName;
     std::shared_ptr<platform::ui::ImageView> profileImage;
     std::shared_ptr<platform::ui::Button> deleteProfileImage;
+    std::shared_ptr<platform::ui::Switch> batterySaver;
+    std::shared_ptr<platform::ui::Label> batterySaverNote;
     std::shared_ptr<platform::ui::ActivityIndicatorView> status;
 
 private:

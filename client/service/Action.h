@@ -28,6 +28,7 @@ enum class Action : std::int32_t {
     getUserFromID = 114,
     updatePosition = 200,
     loadPositions = 201,
+    watchMap = 202,
     newGroup = 300,
     getGroups = 301,
     leaveGroup = 302,   // remove a group the user does not lead: leave it

@@ -9,7 +9,7 @@ namespace {
 using enum Action;
 using R = ReplyKind;
 
-constexpr std::array<ActionInfo, 36> kActions{{
+constexpr std::array<ActionInfo, 37> kActions{{
     {registerNewUserWithSocialID, "registerNewUserWithSocialID", R::account, true},
     {loginUserWithUserID, "loginUserWithUserID", R::account, false},
     {loginUserWithSocialID, "loginUserWithSocialID", R::account, true},
@@ -27,6 +27,7 @@ constexpr std::array<ActionInfo, 36> kActions{{
     {getUserFromID, "getUserFromID", R::object, false},
     {updatePosition, "updatePosition", R::status, false},
     {loadPositions, "loadPositions", R::list, false},
+    {watchMap, "watchMap", R::status, false},
     {newGroup, "newGroup", R::status, false},
     {getGroups, "getGroups", R::list, false},
     {leaveGroup, "removeGroup", R::status, false},

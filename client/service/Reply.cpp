@@ -10,6 +10,12 @@ std::optional<std::string> Reply::info(const nlohmann::json& reply) {
     return JSONConversion::unchangedText(reply, "info");
 }
 
+bool Reply::flag(const API::Reply& reply, const char* name) {
+    if (!reply || !reply->is_object()) return false;
+    const auto found = reply->find(name);
+    return found != reply->end() && found->is_boolean() && found->get<bool>();
+}
+
 StatusResult Reply::status(const API::Reply& reply) {
     if (!reply || !reply->is_object()) return {1, std::string(kUnknownError)};
     if (auto text = info(*reply)) return {code(*reply), std::move(text)};

@@ -22,6 +22,8 @@ public:
     static std::int32_t code(const nlohmann::json& reply);
     // "info" as text when present.
     static std::optional<std::string> info(const nlohmann::json& reply);
+    // A yes-or-no field of an object reply; anything but true reads as no.
+    static bool flag(const API::Reply& reply, const char* name);
 
     // Status reply: "info" marks failure. No reply at all is a failure too, code 1 with
     // "Unknown Error", never a silent success.

@@ -8,6 +8,7 @@
 #include "gui/adapters/MapViewAdapter.h"
 #include "gui/adapters/PickerViewAdapter.h"
 #include "gui/adapters/SegmentedControlAdapter.h"
+#include "gui/adapters/SwitchAdapter.h"
 #include "gui/adapters/TableViewAdapter.h"
 #include "gui/adapters/TextFieldAdapter.h"
 #include "platform/maps/MapView.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/PickerView.h"
 #include "platform/ui/SegmentedControl.h"
+#include "platform/ui/Switch.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 
@@ -32,6 +34,7 @@ WidgetAdapter* WidgetAdapterFactory::make(const std::shared_ptr<ui::View>& view,
     if (dynamic_cast<ui::TextField*>(v)) return new TextFieldAdapter(view, parent);
     if (dynamic_cast<ui::ActivityIndicatorView*>(v)) return new ActivityIndicatorAdapter(view, parent);
     if (dynamic_cast<ui::SegmentedControl*>(v)) return new SegmentedControlAdapter(view, parent);
+    if (dynamic_cast<ui::Switch*>(v)) return new SwitchAdapter(view, parent);
     if (dynamic_cast<ui::PickerView*>(v)) return new PickerViewAdapter(view, parent);
     if (dynamic_cast<ui::DatePicker*>(v)) return new DatePickerAdapter(view, parent);
     if (dynamic_cast<ui::ImageView*>(v)) return new ImageViewAdapter(view, parent);

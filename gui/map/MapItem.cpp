@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kelpa::gui {
@@ -32,6 +33,9 @@ constexpr double kPinHead = 9;
 constexpr double kPinHeight = 30;
 constexpr double kDotRadius = 8;
 constexpr double kDragThreshold = 6;
+// From this zoom (streets) a member's name tag carries the picture, at this side.
+constexpr double kPictureZoom = 15;
+constexpr double kTagPicture = 18;
 const QColor kLand(0xec, 0xe8, 0xdf);
 const QColor kGrid(0xdc, 0xd7, 0xcc);
 
@@ -450,28 +454,48 @@ void MapItem::paintAnnotations(QPainter& painter, const MapView& map) {
                 painter.setBrush(QColor(255, 255, 255, 220));
                 painter.drawEllipse(centre, head * 0.38, head * 0.38);
                 const auto label = view->label() ? QString::fromStdString(*view->label()) : title;
-                if (!label.isEmpty()) paintNameTag(painter, QPointF(centre.x() + head + 3, centre.y()), label);
+                // Zoomed in to the streets there is room for the member's picture too.
+                QImage picture;
+                if (viewport_.zoom() >= kPictureZoom) {
+                    if (auto* face = dynamic_cast<ui::ImageView*>(view->leftCalloutAccessoryView().get()))
+                        picture = ImageConversion::toQImage(face->image());
+                }
+                if (!label.isEmpty()) paintNameTag(painter, QPointF(centre.x() + head + 3, centre.y()), label, picture);
             }
         }
         painter.setOpacity(1.0);
     }
 }
 
-void MapItem::paintNameTag(QPainter& painter, QPointF left, const QString& name) {
-    // Who a pin is, without opening its callout: the name on a light tag beside the head.
+void MapItem::paintNameTag(QPainter& painter, QPointF left, const QString& name, const QImage& picture) {
+    // Who a pin is, without opening its callout: the name on a light tag beside the head, with
+    // the picture in a circle at its start when there is one.
     QFont font = painter.font();
     font.setPixelSize(12);
     font.setBold(true);
     painter.setFont(font);
     const QFontMetricsF metrics(font);
     const QString shown = metrics.elidedText(name, Qt::ElideRight, 200);
-    const QRectF tag(left.x(), left.y() - metrics.height() / 2 - 2, metrics.horizontalAdvance(shown) + 10,
-                     metrics.height() + 4);
+    const double side = picture.isNull() ? 0 : kTagPicture;
+    const double height = std::max(metrics.height() + 4, side + 4);
+    const QRectF tag(left.x(), left.y() - height / 2, metrics.horizontalAdvance(shown) + 10 + (side ? side + 4 : 0),
+                     height);
     painter.setPen(QPen(QColor(0, 0, 0, 40), 1));
     painter.setBrush(QColor(255, 255, 255, 230));
     painter.drawRoundedRect(tag, 4, 4);
+    QRectF text = tag;
+    if (side) {
+        const QRectF face(tag.left() + 3, tag.center().y() - side / 2, side, side);
+        QPainterPath circle;
+        circle.addEllipse(face);
+        painter.save();
+        painter.setClipPath(circle, Qt::IntersectClip);
+        painter.drawImage(face, picture);
+        painter.restore();
+        text.setLeft(face.right() + 1);
+    }
     painter.setPen(QColor(0x21, 0x21, 0x21));
-    painter.drawText(tag, Qt::AlignCenter, shown);
+    painter.drawText(text, Qt::AlignCenter, shown);
 }
 
 void MapItem::mousePressEvent(QMouseEvent* event) {

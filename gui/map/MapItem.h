@@ -114,7 +114,7 @@ private:
     void paintTiles(QPainter& painter);
     void paintOverlays(QPainter& painter, const platform::MapView& map);
     void paintAnnotations(QPainter& painter, const platform::MapView& map);
-    static void paintNameTag(QPainter& painter, QPointF left, const QString& name);
+    static void paintNameTag(QPainter& painter, QPointF left, const QString& name, const QImage& picture);
 
     QPointer<QObject> adapter_;
     QPointer<TileLoader> tiles_;

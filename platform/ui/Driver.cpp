@@ -7,6 +7,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PickerView.h"
 #include "platform/ui/SegmentedControl.h"
+#include "platform/ui/Switch.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
@@ -146,6 +147,13 @@ bool Driver::selectSegment(const std::string& name, int index) {
     auto control = find<SegmentedControl>(name);
     if (!usable(control) || index < 0 || index >= static_cast<int>(control->segments().size())) return false;
     control->tapSegment(index);
+    return true;
+}
+
+bool Driver::toggle(const std::string& name) {
+    auto control = find<Switch>(name);
+    if (!usable(control)) return false;
+    control->toggle();
     return true;
 }
 

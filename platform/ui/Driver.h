@@ -59,6 +59,8 @@ public:
     // A touch outside any control: ends editing, as the screen decides.
     void tapOutside();
     bool selectSegment(const std::string& control, int index);
+    // Flicks the switch of this name.
+    bool toggle(const std::string& control);
     bool pickRow(const std::string& picker, int row, int component = 0);
     bool pickDate(const std::string& picker, std::chrono::system_clock::time_point date);
     bool tapRow(const std::string& table, int row, int section = 0);

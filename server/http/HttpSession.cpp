@@ -162,7 +162,16 @@ void HttpSession<Stream>::profile(Request& request) {
     boost::asio::post(context_.side, [self = shared_from_this(), user, ifNoneMatch, head] {
         auto picture = self->context_.services.profiles.get(user);
         boost::asio::post(self->stream_.get_executor(), [self, picture = std::move(picture), ifNoneMatch, head] {
-            if (!picture) return self->send(Response{http::status::not_found, self->version_});
+            if (!picture) {
+                // "No picture" carries an ETag of its own, so that asking again is a
+                // revalidation: an unchanged absence is a 304 like an unchanged picture.
+                Response response{ifNoneMatch == ProfileStore::kNoPictureETag ? http::status::not_modified
+                                                                                : http::status::not_found,
+                                  self->version_};
+                response.set(http::field::etag, ProfileStore::kNoPictureETag);
+                response.set(http::field::cache_control, "no-cache");
+                return self->send(std::move(response));
+            }
             if (ifNoneMatch == picture->etag) {
                 Response response{http::status::not_modified, self->version_};
                 response.set(http::field::etag, picture->etag);

@@ -15,6 +15,9 @@ public:
         std::string etag;  // quoted, as sent in the ETag header
     };
 
+    // What a user without a picture is answered with (404, and 304 to a client that holds it).
+    static constexpr const char* kNoPictureETag = "\"none\"";
+
     explicit ProfileStore(std::string directory);
 
     std::optional<Picture> get(std::int64_t user) const;

@@ -4,9 +4,14 @@
 
 #include "platform/FormEncoding.h"
 #include "platform/HeadlessMainQueue.h"
+#include "platform/push/ScriptedPushService.h"
+
+#include <fmt/format.h>
 
 #include <atomic>
+#include <cmath>
 #include <future>
+#include <map>
 
 using namespace kelpa;
 using namespace kelpa::cli::test;
@@ -250,6 +255,67 @@ TEST_F(Share, AFailedReportIsPrintedAndTheLoopGoesOnButEndsWithFailure) {
         << outcome.err;
     EXPECT_EQ(requestsFor(200), 3u);
     EXPECT_NE(outcome.out.find("done: 3 reports, 1 downloads, some failed"), std::string::npos) << outcome.out;
+}
+
+// Twelve fixes a second apart, each 20 m north of the one before: a car at 72 km/h.
+std::string straightDrive() {
+    std::string gpx = R"(<?xml version="1.0" encoding="UTF-8"?>
+<gpx version="1.1" creator="kelpa tests" xmlns="http://www.topografix.com/GPX/1/1"><trk><trkseg>)";
+    for (int i = 0; i < 12; ++i) {
+        gpx += fmt::format(R"(<trkpt lat="{:.7f}" lon="11.25"><time>2026-03-02T08:00:{:02}Z</time></trkpt>)",
+                           47.5 + i * 20 / 111195.0, i);
+    }
+    return gpx + "</trkseg></trk></gpx>";
+}
+
+TEST(ShareTrack, TheBatterySaverHoldsFixesBackUntilSomebodyElseLooks) {
+    struct Case {
+        const char* name;
+        bool replyWatched;
+        // Viewers pushed when the report of this fix arrives.
+        std::map<int, std::vector<std::string>> pushedAt;
+        std::vector<int> reported;  // the fixes reported
+    };
+    const Case cases[] = {
+        {"nobody looks: every 60 m", false, {}, {0, 3, 6, 9}},
+        {"the reply says somebody looks", true, {}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+        {"Bob opens the map after the first report and closes it after the fifth", false,
+         {{0, {"8"}}, {4, {"7"}}}, {0, 1, 2, 3, 4, 7, 10}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        auto push = std::make_shared<platform::ScriptedPushService>();
+        h.t.env().push = push;
+        h.signedIn("7");
+        const auto path = h.writeFile("drive.gpx", straightDrive()).string();
+        h.t.http().queueJSONForAction(301, json::array({sharingGroup(1)}));
+        h.t.http().queueJSONForAction(301, json::array({sharingGroup(1)}));
+        // As the service does: the viewers change, they are pushed, and replies say so from then.
+        std::atomic<bool> bobLooks = false;
+        h.t.http().setResponder([&](const platform::HttpRequest& request) -> std::optional<platform::HttpResponse> {
+            const auto action = actionOf(request);
+            if (action == 200) {
+                const auto lati = std::stod(*field(platform::FormEncoding::decode(request.body), "lati"));
+                const int fix = static_cast<int>(std::lround((lati - 47.5) * 111195.0 / 20));
+                if (auto viewers = c.pushedAt.find(fix); viewers != c.pushedAt.end()) {
+                    bobLooks = viewers->second == std::vector<std::string>{"8"};
+                    push->deliver({{"acme-action", 304}, {"groupID", "12"}, {"viewers", viewers->second}});
+                }
+                return platform::FakeHttpClient::json({{"code", 0}, {"watched", c.replyWatched || bobLooks}});
+            }
+            if (action == 201) return platform::FakeHttpClient::json(bobsPosition());
+            return platform::FakeHttpClient::json(kOk);
+        });
+        auto outcome = h.run({"--json", "share", path, "--saver"});
+        ASSERT_EQ(outcome.code, 0) << outcome.err;
+        std::vector<int> reported;
+        for (const auto& form : h.t.http().formsForAction(200))
+            reported.push_back(static_cast<int>(std::lround((std::stod(*field(form, "lati")) - 47.5) * 111195.0 / 20)));
+        EXPECT_EQ(reported, c.reported);
+        EXPECT_EQ(outcome.document()["heldBack"], 12 - c.reported.size());
+        EXPECT_EQ(push->registrations(), 1);
+    }
 }
 
 }  // namespace

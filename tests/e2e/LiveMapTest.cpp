@@ -18,6 +18,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 namespace kelpa::e2e {
@@ -204,6 +205,61 @@ TEST_P(LiveMap, SigningOutWhileJoinedLeavesTheGroup) {
     EXPECT_TRUE(HeadlessApp::runUntil(apps, [&] { return annJoinedForBob() == false; }));
     EXPECT_FALSE(ann->logged("failed to unjoin"));
     EXPECT_EQ(ann->inside([&] { return ann->driver().frontmostClass(); }), "AuthViewController");
+}
+
+// The service hangs (it takes connections and answers nothing) while Ann drives: neither app
+// waits for it. Every turn of their main queues stays short, Ann's own marker follows her
+// fixes, Bob's downloads keep being made and his buttons work; when the service answers
+// again, Bob sees where Ann went.
+TEST_P(LiveMap, AHungServiceHoldsNeitherAppUp) {
+    std::vector<Point> annTrack;
+    for (int i = 0; i < 60; ++i) annTrack.push_back({48.1000 + i * 0.0002, 11.5000});
+    auto ann = app("ann", annTrack);
+    auto bob = app("bob", {{48.2000, 11.6000}});
+    ASSERT_NO_FATAL_FAILURE(signUpAndOpen(*ann, *bob));
+    auto bobUser = bob->inside([] { return User::getCurrentUser(); });
+    auto convoy = ann->createGroup("Convoy", 1, {bobUser});
+    ASSERT_TRUE(convoy && convoy->groupID);
+    join(*ann, *convoy->groupID);
+    join(*bob, *convoy->groupID);
+    ASSERT_TRUE(HeadlessApp::runUntil(apps, [&] { return pinOf(*bob, "Ann").has_value(); }, 30s));
+
+    auto ownMarker = [&] {
+        return ann->inside([&] {
+            auto map = platform::MapDriver(ann->driver(), "map").map();
+            auto me = map ? map->userLocation() : nullptr;
+            return me ? std::optional(me->coordinate()) : std::nullopt;
+        });
+    };
+    auto downloads = [&] {
+        const auto lines = bob->logLines();
+        return std::count(lines.begin(), lines.end(), "download positions");
+    };
+    const auto annBefore = pinOf(*bob, "Ann");
+    server->pause();
+    const auto markerBefore = ownMarker();
+    const auto downloadsBefore = downloads();
+    auto longest = std::chrono::steady_clock::duration::zero();
+    const auto until = std::chrono::steady_clock::now() + 12s;
+    while (std::chrono::steady_clock::now() < until) {
+        for (auto* who : apps) {
+            const auto began = std::chrono::steady_clock::now();
+            who->pump();
+            longest = std::max(longest, std::chrono::steady_clock::now() - began);
+        }
+    }
+    EXPECT_LT(longest, 500ms);
+    EXPECT_NE(ownMarker(), markerBefore);
+    EXPECT_GT(downloads(), downloadsBefore);
+    const auto regionBefore = bob->inside([&] { return platform::MapDriver(bob->driver(), "map").map()->region(); });
+    bob->inside([&] { EXPECT_TRUE(bob->driver().tap("showEveryone")); });
+    EXPECT_NE(bob->inside([&] { return platform::MapDriver(bob->driver(), "map").map()->region(); }), regionBefore);
+
+    server->resume();
+    // Ten fixes on from where Bob last saw her.
+    EXPECT_TRUE(HeadlessApp::runUntil(
+        apps, [&] { auto pin = pinOf(*bob, "Ann"); return pin && pin->latitude > annBefore->latitude + 0.0019; },
+        40s));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, LiveMap, ::testing::Values("sqlite"), server::testing::engineName);

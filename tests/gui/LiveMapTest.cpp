@@ -135,6 +135,9 @@ TEST_F(LiveMapTest, TheJoinedGroupsMemberWaypointsAndARouteOnTheMap) {
     run("wait-routes map 5");
     EXPECT_EQ(run("region map"), looked);
 
+    // Down to the streets, Ann's tag carries her picture too.
+    run("show-place map 48.1400 11.5720 16");
+    run("wait-tiles 20");
     run("select-pin map Ann");
     run("settle");
     screenshot("11-live-map-member");

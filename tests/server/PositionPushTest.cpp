@@ -184,7 +184,7 @@ TEST_P(PositionPushTest, AReportMadeThroughAnotherServerProcessArrivesToo) {
     // Both processes hold Ann's later reports for a second; what each held last arrives (in
     // either order: they were made within the same second of the service's clock).
     for (int i = 1; i <= 4; ++i) {
-        ASSERT_EQ(report(i % 2 ? *ann : annThere, 47.8 + i / 100.0), kOk);
+        ASSERT_EQ(report(i % 2 ? *ann : annThere, 47.8 + i / 100.0), kReported);
     }
     EXPECT_TRUE(waitForLatitude(*benPushes, ann->userId(), 47.83, milliseconds(2500)) ||
                 waitForLatitude(*benPushes, ann->userId(), 47.84, milliseconds(100)));

@@ -17,9 +17,14 @@ TEST_P(ProfileTest, UploadServeAndDelete) {
     ben.registerEmail("ben@example.org", "Ben");
     const std::string path = "/Profiles/" + ann.userId();
 
+    // No picture is marked, so that asking again is a revalidation.
     const auto none = ben.http().get(path);
     EXPECT_EQ(none.status, 404);
     EXPECT_EQ(none.body, "");
+    EXPECT_EQ(none.headers.at("ETag"), "\"none\"");
+    const auto stillNone = ben.http().get(path, {{"If-None-Match", "\"none\""}});
+    EXPECT_EQ(stillNone.status, 304);
+    EXPECT_EQ(stillNone.body, "");
 
     EXPECT_EQ(ann.uploadPicture(testJpeg()), (json{{"code", 0}}));
     const auto picture = ben.http().get(path);
@@ -33,6 +38,7 @@ TEST_P(ProfileTest, UploadServeAndDelete) {
     EXPECT_EQ(unchanged.status, 304);
     EXPECT_EQ(unchanged.body, "");
     EXPECT_EQ(ben.http().get(path, {{"If-None-Match", "\"other\""}}).status, 200);
+    EXPECT_EQ(ben.http().get(path, {{"If-None-Match", "\"none\""}}).status, 200);
 
     // A new picture gets a new tag.
     EXPECT_EQ(ann.uploadPicture(testJpeg(80, 60)), (json{{"code", 0}}));

@@ -91,6 +91,14 @@ void ServerProcess::terminate() {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "kelpa-server exit status " << status;
 }
 
+void ServerProcess::pause() {
+    if (pid_ > 0) ::kill(pid_, SIGSTOP);
+}
+
+void ServerProcess::resume() {
+    if (pid_ > 0) ::kill(pid_, SIGCONT);
+}
+
 void ServerProcess::kill() {
     if (pid_ <= 0) return;
     ::kill(pid_, SIGKILL);

@@ -18,6 +18,10 @@ public:
     void start();
     void terminate();  // SIGTERM and wait: the graceful path
     void kill();       // SIGKILL and wait: the crash path
+    // SIGSTOP and SIGCONT: a service that hangs (connections are taken, nothing is answered)
+    // and comes back.
+    void pause();
+    void resume();
     std::uint16_t port() const { return port_; }
     std::string outboxPath() const { return directory_ + "/sms-outbox.jsonl"; }
 

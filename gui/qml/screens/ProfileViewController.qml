@@ -3,7 +3,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import "../components"
 
-// The signed-in user's own page: picture, who they are, their name, and signing out.
+// The signed-in user's own page: picture, who they are, their name, the battery saver, and
+// signing out.
 FormPage {
     id: page
 
@@ -59,6 +60,17 @@ FormPage {
     KButton {
         adapter: page.screen.widget("updateDisplayName")
         highlighted: true
+    }
+    KSwitch {
+        adapter: page.screen.widget("batterySaver")
+        Layout.topMargin: 12
+    }
+    KLabel {
+        adapter: page.screen.widget("batterySaverNote")
+        font.pixelSize: 13
+        opacity: 0.7
+        wrapMode: Text.WordWrap
+        Layout.fillWidth: true
     }
     KButton {
         adapter: page.screen.widget("logout")

@@ -59,6 +59,12 @@ struct QuietApplication : platform::ui::ApplicationDelegate {
 struct MapFixture {
     MapFixture() {
         app.t.env().routing = routing;
+        // The map says when it opens and closes; the service takes note.
+        app.t.http().setResponder([](const platform::HttpRequest& request) -> std::optional<platform::HttpResponse> {
+            const auto form = platform::FormEncoding::decode(request.body);
+            if (platform::FakeHttpClient::field(form, "action") != "202") return std::nullopt;
+            return platform::FakeHttpClient::json({{"code", 0}, {"watched", false}});
+        });
         platform::ui::Application::launch(application);
         User::setCurrentUser(User::initWithJSON(AppFixture::userJSON("5", "Ann")));
         tabs->setViewControllers({platform::ui::NavigationController::initWithRootViewController(screen),

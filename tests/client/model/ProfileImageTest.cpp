@@ -103,7 +103,8 @@ TEST(ServiceImage, ThreeHundredBytesIsAnImageAndFewerIsNone) {
 }
 
 // A picture fetched once is asked for again with its ETag; "not modified" delivers the kept
-// copy, a new ETag replaces it, and a picture that is gone is forgotten.
+// copy, a new ETag replaces it, and a picture that is gone is forgotten. A "no picture" with
+// an ETag is kept as such: asking again costs a revalidation.
 TEST(ServiceImage, RevalidatesWithTheETagOfTheKeptCopy) {
     Images w;
     int served = 0;
@@ -113,8 +114,9 @@ TEST(ServiceImage, RevalidatesWithTheETagOfTheKeptCopy) {
         const char* etag;
     };
     // Status 0: the exchange fails, which keeps the copy.
-    const Answer answers[] = {{200, 40, "\"a\""}, {304, 0, "\"a\""}, {0, 0, nullptr},      {200, 50, "\"b\""},
-                              {404, 0, nullptr},    {200, 60, "\"c\""}};
+    const Answer answers[] = {{200, 40, "\"a\""},   {304, 0, "\"a\""},    {0, 0, nullptr},
+                              {200, 50, "\"b\""},   {404, 0, nullptr},      {404, 0, "\"none\""},
+                              {304, 0, "\"none\""}, {200, 60, "\"c\""}};
     w.t.http().setResponder([&](const platform::HttpRequest&) -> std::optional<platform::HttpResponse> {
         const auto& a = answers[served++];
         if (a.status == 0) return std::nullopt;
@@ -140,13 +142,15 @@ TEST(ServiceImage, RevalidatesWithTheETagOfTheKeptCopy) {
     EXPECT_EQ(sentTag(3), "\"a\"");
     EXPECT_EQ(sentTag(4), "\"b\"");
     EXPECT_EQ(sentTag(5), std::nullopt);  // forgotten when the service had none
-    ASSERT_EQ(got.size(), 6u);
+    EXPECT_EQ(sentTag(6), "\"none\"");    // the absence, as the service marked it
+    EXPECT_EQ(sentTag(7), "\"none\"");
+    ASSERT_EQ(got.size(), 8u);
     EXPECT_EQ(*got[0], picture(40));
     EXPECT_EQ(got[1], got[0]);  // the kept copy itself, not decoded again
     EXPECT_EQ(*got[2], *w.defaultImage);
     EXPECT_EQ(*got[3], picture(50));
-    EXPECT_EQ(*got[4], *w.defaultImage);
-    EXPECT_EQ(*got[5], picture(60));
+    for (int i : {4, 5, 6}) EXPECT_EQ(*got[i], *w.defaultImage) << i;
+    EXPECT_EQ(*got[7], picture(60));
 }
 
 // The reloading fetch revalidates the same way: the kept copy is the service's picture.

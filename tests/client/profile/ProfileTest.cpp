@@ -3,8 +3,11 @@
 #include "client/bluetooth/GroupAdvertiser.h"
 #include "client/bluetooth/MasterViewController.h"
 #include "client/model/Group.h"
+#include "client/model/KelpaDefaults.h"
 #include "client/profile/ProfileViewController.h"
 #include "platform/Image.h"
+#include "platform/NotificationSubscription.h"
+#include "platform/Preferences.h"
 #include "platform/ui/ImagePickerController.h"
 
 namespace kelpa::testing {
@@ -83,6 +86,27 @@ TEST(ProfileScreen, ShowsWhoIsSignedInAndTheirPicture) {
             EXPECT_EQ(*shown, *User::getDefaultProfileImage());
         }
     }
+}
+
+TEST(ProfileScreen, TheBatterySaverIsOffUntilChosenAndKeptForTheInstallation) {
+    Profile p;
+    EXPECT_FALSE(p.screen->batterySaver->isOn());
+    EXPECT_EQ(p.screen->batterySaver->title(), "Battery saver");
+    EXPECT_TRUE(p.app.driver->isVisible("batterySaverNote"));
+    int told = 0;
+    platform::NotificationSubscription heard(p.app.t.env().notifications, KelpaDefaults::kBatterySaverChangedNotification,
+                                             [&](const platform::Notification&) { ++told; });
+    ASSERT_TRUE(p.app.driver->toggle("batterySaver"));
+    EXPECT_TRUE(KelpaDefaults::batterySaver());
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(p.app.t.env().preferences->value(KelpaDefaults::kBatterySaverKey), json(true));
+    // The screen made anew shows what is kept; off again is off for good.
+    p.screen = std::make_shared<ProfileViewController>();
+    p.app.delegate->window()->setRootViewController(p.screen);
+    p.app.t.settle();
+    EXPECT_TRUE(p.screen->batterySaver->isOn());
+    ASSERT_TRUE(p.app.driver->toggle("batterySaver"));
+    EXPECT_FALSE(KelpaDefaults::batterySaver());
 }
 
 TEST(ProfileScreen, RenamingSendsOnlyANewNameAndTellsTheOutcome) {
