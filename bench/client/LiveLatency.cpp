@@ -1,14 +1,17 @@
 // How soon the other members see a member move: ten installations on the real clock against
 // a real kelpa-server, each with the live map on screen and a car replaying a track in real
-// time. For each position a member reports, the time from the report going out to each other
-// member's pin standing there; p50 and p99 over every pin that showed a reported position.
-// With pushes (the app's way) or with the download timer alone (--timer-only).
+// time. For each position a member reports and each other member, the time from the report
+// going out to that member's pin standing there or at a later report; p50 and p99 over all
+// of them. With pushes (the app's way) or with the download timer alone (--timer-only).
 //   live-latency --service http://127.0.0.1:PORT [--timer-only] [--seconds 60] [--members 10]
 #include "BenchGroup.h"
 #include "client/app/AppDelegate.h"
 #include "client/location/KelpaAnnotation.h"
 #include "client/model/Device.h"
 #include "client/model/Functions.h"
+#include "client/model/Group.h"
+#include "client/model/Member.h"
+#include "client/model/User.h"
 #include "client/service/API.h"
 #include "platform/FormEncoding.h"
 #include "platform/push/WebSocketPushService.h"
@@ -20,7 +23,6 @@
 #include <iostream>
 #include <map>
 #include <mutex>
-#include <set>
 
 using namespace kelpa;
 using namespace kelpa::bench;
@@ -32,27 +34,30 @@ namespace {
 // A place as a pin stands at it (single precision), to match reports with pins.
 using Place = std::pair<float, float>;
 
-// When each position report went out, by the place reported; shared by all installations.
-class ReportTimes {
+// The reports of one member as they went out, in order.
+class ReportLog {
 public:
+    struct Report {
+        Steady::time_point sent;
+        Place place;
+    };
     void sent(Place place) {
         std::lock_guard lock(mutex_);
-        times_.emplace(place, Steady::now());
+        reports_.push_back({Steady::now(), place});
     }
-    std::optional<Steady::time_point> when(Place place) const {
+    std::vector<Report> reports() const {
         std::lock_guard lock(mutex_);
-        auto found = times_.find(place);
-        return found == times_.end() ? std::nullopt : std::optional(found->second);
+        return reports_;
     }
 
 private:
     mutable std::mutex mutex_;
-    std::map<Place, Steady::time_point> times_;
+    std::vector<Report> reports_;
 };
 
 class TimedReports : public platform::HttpClient {
 public:
-    TimedReports(std::shared_ptr<platform::HttpClient> inner, ReportTimes& times) : inner_(std::move(inner)), times_(times) {}
+    TimedReports(std::shared_ptr<platform::HttpClient> inner, ReportLog& log) : inner_(std::move(inner)), log_(log) {}
     std::optional<platform::HttpResponse> send(const platform::HttpRequest& request) override {
         const auto form = platform::FormEncoding::decode(request.body);
         auto field = [&](const char* name) -> std::optional<std::string> {
@@ -61,13 +66,13 @@ public:
             return std::nullopt;
         };
         if (field("action") == "200" && field("lati") && field("longi"))
-            times_.sent({std::stof(*field("lati")), std::stof(*field("longi"))});
+            log_.sent({std::stof(*field("lati")), std::stof(*field("longi"))});
         return inner_->send(request);
     }
 
 private:
     std::shared_ptr<platform::HttpClient> inner_;
-    ReportTimes& times_;
+    ReportLog& log_;
 };
 
 // What the app does with its push stream: registers the token, routes each push.
@@ -107,11 +112,14 @@ int main(int argc, char** argv) {
 
     const auto work = std::filesystem::temp_directory_path() / fmt::format("kelpa-live-latency-{}", ::getpid());
     const auto start = std::chrono::system_clock::now();
-    ReportTimes reports;
+    std::vector<std::unique_ptr<ReportLog>> logs;
     std::vector<BenchInstallation> group;
     for (int i = 0; i < members; ++i) {
+        logs.push_back(std::make_unique<ReportLog>());
         group.push_back(makeInstallation(work / fmt::format("m{}", i), service, platform::HeadlessMainQueue::ClockMode::Real,
-                                         start, [&](auto curl) { return std::make_shared<TimedReports>(curl, reports); }));
+                                         start, [log = logs.back().get()](auto curl) {
+                                             return std::make_shared<TimedReports>(curl, *log);
+                                         }));
     }
     std::string error;
     if (!formGroup(group, start, 2, error)) {
@@ -134,30 +142,74 @@ int main(int argc, char** argv) {
             }
         }
     }
-    for (int i = 0; i < members; ++i) group[i].openMap(writeCarTrack(work / fmt::format("m{}.gpx", i), i, seconds + 30));
+    // Those who joined first learn of the later ones as the app does on a membership push.
+    for (auto& m : group) {
+        // A reloading load may answer twice (what is held, then what came): the flag outlives this.
+        auto done = std::make_shared<bool>(false);
+        m.inside([&] {
+            Group::getJoinedGroup()->loadMembersWithCompletitionHandler([done](auto, Info) { *done = true; }, true);
+        });
+        if (!m.waitFor(*done)) {
+            std::cerr << "live-latency: loading the members failed\n";
+            return 1;
+        }
+    }
+    // The cars' fixes come at a second's intervals; spread over the second, as devices that
+    // started at different moments are, not all at once.
+    for (int i = 0; i < members; ++i) {
+        group[i].openMap(writeCarTrack(work / fmt::format("m{}.gpx", i), i, seconds + 30));
+        const auto next = Steady::now() + std::chrono::milliseconds(1000 / members);
+        while (Steady::now() < next)
+            for (auto& m : group) m.run(1ms);
+    }
 
-    // Each member's view: the places its pins have stood at, so each shows counts once.
-    std::vector<std::set<Place>> seen(group.size());
+    // Who each member is, to tell whose pin is whose.
+    std::map<std::string, size_t> memberOf;
+    for (size_t i = 0; i < group.size(); ++i)
+        memberOf[group[i].inside([] { return User::getCurrentUser()->userID.value_or(""); })] = i;
+
+    // For each observer and reporter: how many of the reporter's reports the observer's pin
+    // has caught up with. A pin at a report's place catches up with it and every one before.
+    std::vector<std::vector<size_t>> caughtUp(group.size(), std::vector<size_t>(group.size(), 0));
     std::vector<double> delays;
-    const auto end = Steady::now() + std::chrono::seconds(seconds);
+    const auto measuredFrom = Steady::now();
+    const auto end = measuredFrom + std::chrono::seconds(seconds);
     while (Steady::now() < end) {
         for (size_t j = 0; j < group.size(); ++j) {
-            group[j].run(2ms);
+            group[j].run(1ms);
             group[j].inside([&] {
+                const auto now = Steady::now();
                 for (const auto& pin : group[j].map->memberAnnotations) {
+                    auto member = pin->member();
+                    auto who = member && member->user ? memberOf.find(member->user->userID.value_or("")) : memberOf.end();
+                    if (who == memberOf.end()) continue;
                     const Place place{static_cast<float>(pin->coordinate().latitude),
                                       static_cast<float>(pin->coordinate().longitude)};
-                    if (!seen[j].insert(place).second) continue;
-                    if (auto sent = reports.when(place))
-                        delays.push_back(std::chrono::duration<double, std::milli>(Steady::now() - *sent).count());
+                    const auto reports = logs[who->second]->reports();
+                    auto& next = caughtUp[j][who->second];
+                    for (size_t k = reports.size(); k > next; --k) {
+                        if (reports[k - 1].place != place) continue;
+                        for (; next < k; ++next) {
+                            if (reports[next].sent >= measuredFrom)
+                                delays.push_back(std::chrono::duration<double, std::milli>(now - reports[next].sent).count());
+                        }
+                        break;
+                    }
                 }
             });
         }
     }
     std::cout << fmt::format("{} s, {} members, {}\n", seconds, members,
                              timerOnly ? "download timer alone" : "pushed positions and the download timer");
-    std::cout << fmt::format("  positions shown  {:>8}\n", delays.size());
+    std::size_t made = 0;
+    for (const auto& log : logs) {
+        for (const auto& report : log->reports()) made += report.sent >= measuredFrom && report.sent < end;
+    }
+    std::cout << fmt::format("  reports made     {:>8}\n", made);
+    std::cout << fmt::format("  reports seen     {:>8}  (by the other members: {} at most)\n", delays.size(),
+                             made * (group.size() - 1));
     std::cout << fmt::format("  delay p50        {:>8.0f} ms\n", percentile(delays, 0.50));
+    std::cout << fmt::format("  delay p90        {:>8.0f} ms\n", percentile(delays, 0.90));
     std::cout << fmt::format("  delay p99        {:>8.0f} ms\n", percentile(delays, 0.99));
     std::cout << fmt::format("  delay max        {:>8.0f} ms\n", percentile(delays, 1.0));
 

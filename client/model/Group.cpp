@@ -173,24 +173,10 @@ void Group::unjoinWithCompletitionHandler(StatusHandler handler) {
         std::move(handler));
 }
 
-void Group::watchMapWithCompletionHandler(bool watching,
-                                          std::function<void(std::int32_t code, Info info, bool watched)> handler) {
-    auto current = User::getCurrentUser();
-    std::optional<std::string> userID = current ? current->userID : std::nullopt;
-    struct Outcome {
-        StatusResult status;
-        bool watched = false;
-    };
-    platform::runInBackground(
-        "watchMap",
-        [parameters = Parameters(Action::watchMap).add("groupID", idOf(groupID)).add("watching", watching ? 1 : 0),
-         userID] {
-            const auto reply = API::requestWithDictionary(parameters, userID);
-            return Outcome{Reply::status(reply), Reply::flag(reply, "watched")};
-        },
-        [handler](Outcome result) {
-            if (handler) handler(result.status.code, result.status.info, result.watched);
-        });
+void Group::watchMapWithCompletionHandler(bool watching, ModelRequest::FlagHandler handler) {
+    ModelRequest::statusWithFlag("watchMap",
+                                 Parameters(Action::watchMap).add("groupID", idOf(groupID)).add("watching", watching ? 1 : 0),
+                                 "watched", {}, std::move(handler));
 }
 
 void Group::removeGroupWithCompletitionHandler(StatusHandler handler) {

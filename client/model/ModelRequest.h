@@ -25,6 +25,10 @@ public:
     // otherwise `onSuccess` makes the local change first, then the handler gets (code, none).
     static void status(const char* label, Parameters parameters, std::function<void()> onSuccess,
                        StatusHandler handler);
+    // The same, for a status reply that also answers yes or no under `flag` (no when absent).
+    using FlagHandler = std::function<void(std::int32_t code, Info info, bool flag)>;
+    static void statusWithFlag(const char* label, Parameters parameters, const char* flag,
+                               std::function<void()> onSuccess, FlagHandler handler);
 
     // Records built from a list reply (the list itself, or the list under `member`); none for
     // no reply and for any other shape, which callers report like a missing reply.

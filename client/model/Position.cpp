@@ -1,10 +1,8 @@
 #include "client/model/Position.h"
 
-#include "client/model/User.h"
+#include "client/model/ModelRequest.h"
 #include "client/service/API.h"
 #include "client/service/JSONConversion.h"
-#include "client/service/Reply.h"
-#include "platform/Async.h"
 
 namespace kelpa {
 
@@ -26,26 +24,13 @@ void Position::updatePositionToLatitude(double latitude, double andLongitude, St
 }
 
 void Position::reportPosition(double latitude, double longitude, ReportHandler handler) {
-    auto current = User::getCurrentUser();
-    std::optional<std::string> userID = current ? current->userID : std::nullopt;
-    struct Outcome {
-        StatusResult status;
-        bool watched = false;
-    };
-    platform::runInBackground(
-        "updatePosition",
-        [=] {
-            const auto reply = API::requestWithDictionary(
-                Parameters(Action::updatePosition).add("lati", latitude).add("longi", longitude), userID);
-            return Outcome{Reply::status(reply), Reply::flag(reply, "watched")};
+    ModelRequest::statusWithFlag(
+        "updatePosition", Parameters(Action::updatePosition).add("lati", latitude).add("longi", longitude), "watched",
+        [self = shared_from_this(), latitude, longitude] {
+            self->lati = latitude;
+            self->longi = longitude;
         },
-        [self = shared_from_this(), latitude, longitude, handler](Outcome result) {
-            if (!result.status.info) {
-                self->lati = latitude;
-                self->longi = longitude;
-            }
-            if (handler) handler(result.status.code, result.status.info, result.watched);
-        });
+        std::move(handler));
 }
 
 }  // namespace kelpa

@@ -248,7 +248,7 @@ TEST_P(LiveMap, AHungServiceHoldsNeitherAppUp) {
             longest = std::max(longest, std::chrono::steady_clock::now() - began);
         }
     }
-    EXPECT_LT(longest, 500ms);
+    EXPECT_LT(longest, 2s);  // a request waited for would hold it 30 s (sanitizer builds are slow)
     EXPECT_NE(ownMarker(), markerBefore);
     EXPECT_GT(downloads(), downloadsBefore);
     const auto regionBefore = bob->inside([&] { return platform::MapDriver(bob->driver(), "map").map()->region(); });

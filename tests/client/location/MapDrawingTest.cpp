@@ -15,6 +15,15 @@ namespace {
 using namespace std::chrono_literals;
 
 struct Drawing : ::testing::Test, MapFixture {
+    // The tour's map with the route from here to waypoint 1 drawn.
+    void showRouteToWaypoint1() {
+        app.location->setLastKnownLocation(MapFixture::place(48.0, 11.0));
+        join(tour());
+        show();
+        ASSERT_TRUE(mapDriver.selectPin("1"));
+        app.t.settle();
+        ASSERT_EQ(mapDriver.routeCount(), 1u);
+    }
     std::shared_ptr<platform::PinAnnotationView> pinView(const std::string& title) {
         return std::dynamic_pointer_cast<platform::PinAnnotationView>(
             mapDriver.map()->viewForAnnotation(mapDriver.pin(title)));
@@ -100,12 +109,7 @@ TEST_F(Drawing, EachCycleReplacesTheMemberPinsInsteadOfMovingThem) {
 }
 
 TEST_F(Drawing, LeavingTakesTheGroupsPinsRouteAndCalloutOffTheMap) {
-    app.location->setLastKnownLocation(MapFixture::place(48.0, 11.0));
-    join(tour());
-    show();
-    ASSERT_TRUE(mapDriver.selectPin("1"));
-    app.t.settle();
-    ASSERT_EQ(mapDriver.routeCount(), 1u);
+    ASSERT_NO_FATAL_FAILURE(showRouteToWaypoint1());
     app.t.http().queueJSONForAction(308, {{"code", 0}});
     driver.tap("unjoin");
     app.t.settle();
@@ -145,12 +149,7 @@ TEST_F(Drawing, ShowEveryoneFitsTheMembersThisDeviceAndTheWaypoints) {
 }
 
 TEST_F(Drawing, AnotherTabAndBackKeepsTheRegionTheCalloutAndTheRoute) {
-    app.location->setLastKnownLocation(MapFixture::place(48.0, 11.0));
-    join(tour());
-    show();
-    ASSERT_TRUE(mapDriver.selectPin("1"));
-    app.t.settle();
-    ASSERT_EQ(mapDriver.routeCount(), 1u);
+    ASSERT_NO_FATAL_FAILURE(showRouteToWaypoint1());
     const platform::CoordinateRegion looked{{48.3, 11.3}, {0.2, 0.3}};
     mapDriver.map()->setRegion(looked, false);  // as the person's panning leaves it
     auto bob = mapDriver.pin("Bob");
