@@ -17,4 +17,8 @@ std::shared_ptr<Member> KelpaAnnotation::member() const { return held<Member>(ob
 
 std::shared_ptr<Waypoint> KelpaAnnotation::waypoint() const { return held<Waypoint>(object); }
 
+// Kept out of line: g++ 12's SLP vectorizer drops the rounding when two such conversions feed
+// one coordinate.
+[[gnu::noinline]] double KelpaAnnotation::narrowed(double value) { return static_cast<float>(value); }
+
 }  // namespace kelpa

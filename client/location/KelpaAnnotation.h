@@ -26,6 +26,10 @@ public:
     std::shared_ptr<Member> member() const;
     std::shared_ptr<Waypoint> waypoint() const;
 
+    // Where a pin stands for a latitude or longitude: pins sit where the single-precision
+    // coordinates put them.
+    static double narrowed(double value);
+
     std::any object;
 };
 

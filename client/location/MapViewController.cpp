@@ -54,9 +54,6 @@ std::optional<Sharing> sharingFor(std::int32_t travelMode) {
 
 std::int32_t travelModeOf(const std::shared_ptr<Group>& group) { return group ? group->GroupType : 0; }
 
-// Pins sit where the single-precision coordinates put them. Kept out of line: g++ 12's SLP
-// vectorizer drops the rounding when two such conversions feed one coordinate.
-[[gnu::noinline]] double narrowed(double value) { return static_cast<float>(value); }
 
 // Where a waypoint's pin stands and what it is titled; none without a place (not a pin off the
 // coast of Africa at 0,0).
@@ -66,7 +63,7 @@ struct WaypointPin {
 };
 std::optional<WaypointPin> waypointPin(const std::shared_ptr<Waypoint>& waypoint) {
     if (!waypoint || !waypoint->lati || !waypoint->longi) return std::nullopt;
-    return WaypointPin{{narrowed(*waypoint->lati), narrowed(*waypoint->longi)},
+    return WaypointPin{{KelpaAnnotation::narrowed(*waypoint->lati), KelpaAnnotation::narrowed(*waypoint->longi)},
                        fmt::format("{}", static_cast<int>(waypoint->number.value_or(0)))};
 }
 
@@ -468,7 +465,7 @@ std::shared_ptr<Position> MapViewController::pinnedPosition(const std::shared_pt
 
 void MapViewController::placeMemberPin(const std::shared_ptr<KelpaAnnotation>& pin, const Member& member,
                                        const Position& position) {
-    pin->setCoordinate({narrowed(*position.lati), narrowed(*position.longi)});
+    pin->setCoordinate({KelpaAnnotation::narrowed(*position.lati), KelpaAnnotation::narrowed(*position.longi)});
     pin->setTitle(member.user ? member.user->displayName : std::nullopt);
     pin->setSubtitle(fmt::format(
         "synced: {}", position.synchronized ? Functions::getStringFromDate(*position.synchronized) : std::string("(null)")));

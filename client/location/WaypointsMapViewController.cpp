@@ -1,5 +1,6 @@
 #include "client/location/WaypointsMapViewController.h"
 
+#include "client/location/KelpaAnnotation.h"
 #include "client/location/PinsRegion.h"
 #include "client/model/Group.h"
 #include "client/model/Waypoint.h"
@@ -12,9 +13,6 @@
 namespace kelpa {
 
 namespace {
-// Pins sit where the single-precision coordinates put them. Kept out of line: g++ 12's SLP
-// vectorizer drops the rounding when two such conversions feed one coordinate.
-[[gnu::noinline]] double narrowed(double value) { return static_cast<float>(value); }
 
 // A number as its decimal text: whole numbers without a fraction.
 std::string numberText(const std::optional<double>& number) {
@@ -41,7 +39,8 @@ void WaypointsMapViewController::viewDidLoad() {
     for (const auto& waypoint : *group->waypoints) {
         // A waypoint without a place has no pin, and does not stretch the region to 0,0.
         if (!waypoint || !waypoint->lati || !waypoint->longi) continue;
-        const platform::LocationCoordinate2D coordinate{narrowed(*waypoint->lati), narrowed(*waypoint->longi)};
+        const platform::LocationCoordinate2D coordinate{KelpaAnnotation::narrowed(*waypoint->lati),
+                                                        KelpaAnnotation::narrowed(*waypoint->longi)};
         mapView->addAnnotation(std::make_shared<platform::PointAnnotation>(coordinate, numberText(waypoint->number)));
         coordinates.push_back(coordinate);
     }
