@@ -117,34 +117,25 @@ void MapViewController::viewDidLoad() {
     setupRegion();
     memberAnnotations.clear();
     waypointAnnotations.clear();
-    const auto& notifications = platform::Environment::current()->notifications;
-    reloadMembersObserver_ = platform::NotificationSubscription(
-        notifications, "reloadMembers", [weak = weakAs<MapViewController>()](const platform::Notification& n) {
-            if (auto self = weak.lock()) self->reloadMembers(n);
-        });
-    reachabilityObserver_ = platform::NotificationSubscription(
-        notifications, ServiceReachability::kChangedNotification,
-        [weak = weakAs<MapViewController>()](const platform::Notification&) {
-            if (auto self = weak.lock()) self->showOfflineNotice();
-        });
-    positionsObserver_ = platform::NotificationSubscription(
-        notifications, "positionsPushed", [weak = weakAs<MapViewController>()](const platform::Notification& n) {
-            if (auto self = weak.lock()) self->positionsPushed(n);
-        });
-    viewersObserver_ = platform::NotificationSubscription(
-        notifications, "viewersPushed", [weak = weakAs<MapViewController>()](const platform::Notification& n) {
-            if (auto self = weak.lock()) self->viewersPushed(n);
-        });
-    saverObserver_ = platform::NotificationSubscription(
-        notifications, KelpaDefaults::kBatterySaverChangedNotification,
-        [weak = weakAs<MapViewController>()](const platform::Notification&) {
-            auto self = weak.lock();
-            if (self && self->locationManager) self->configureLocationSource(travelModeOf(Group::getJoinedGroup()));
-        });
-    joinedGroupObserver_ = platform::NotificationSubscription(
-        notifications, Group::kJoinedGroupChangedNotification,
-        [weak = weakAs<MapViewController>()](const platform::Notification&) {
-            if (auto self = weak.lock()) self->joinedGroupChanged();
+    observers_.clear();
+    observers_.push_back(observe("reloadMembers", &MapViewController::reloadMembers));
+    observers_.push_back(observe(ServiceReachability::kChangedNotification,
+                                 [](MapViewController& self, const auto&) { self.showOfflineNotice(); }));
+    observers_.push_back(observe("positionsPushed", &MapViewController::positionsPushed));
+    observers_.push_back(observe("viewersPushed", &MapViewController::viewersPushed));
+    observers_.push_back(observe(KelpaDefaults::kBatterySaverChangedNotification, [](MapViewController& self, const auto&) {
+        if (self.locationManager) self.configureLocationSource(travelModeOf(Group::getJoinedGroup()));
+    }));
+    observers_.push_back(observe(Group::kJoinedGroupChangedNotification,
+                                 [](MapViewController& self, const auto&) { self.joinedGroupChanged(); }));
+}
+
+platform::NotificationSubscription MapViewController::observe(
+    const char* name, std::function<void(MapViewController&, const platform::Notification&)> act) {
+    return platform::NotificationSubscription(
+        platform::Environment::current()->notifications, name,
+        [weak = weakAs<MapViewController>(), act = std::move(act)](const platform::Notification& notification) {
+            if (auto self = weak.lock()) act(*self, notification);
         });
 }
 

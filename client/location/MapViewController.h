@@ -13,6 +13,7 @@
 #include "platform/ui/Label.h"
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -134,6 +135,9 @@ private:
     void showWaitingMembers();
     void showOfflineNotice();
 
+    // A subscription that calls `act` on this screen while it lives.
+    platform::NotificationSubscription observe(const char* name,
+                                               std::function<void(MapViewController&, const platform::Notification&)> act);
     // Whether the waypoint pins stand for these waypoints already (then they, and a route
     // drawn to one of them, stay).
     bool waypointPinsShow(const Group& group) const;
@@ -148,12 +152,8 @@ private:
     bool locationFailed_ = false;
     std::optional<platform::Location> lastSeenFix_;  // the source's latest, filtered or not
     std::shared_ptr<Group> followedGroup_;
-    platform::NotificationSubscription reloadMembersObserver_;
-    platform::NotificationSubscription positionsObserver_;
-    platform::NotificationSubscription viewersObserver_;
-    platform::NotificationSubscription saverObserver_;
-    platform::NotificationSubscription reachabilityObserver_;
-    platform::NotificationSubscription joinedGroupObserver_;
+    // What this screen hears while it lives, each for as long as it is held here.
+    std::vector<platform::NotificationSubscription> observers_;
 };
 
 }  // namespace kelpa
