@@ -13,8 +13,15 @@ if(KELPA_SANITIZE_FLAGS)
 endif()
 
 # Headers nearly every source file pulls in; precompiled once per target, they take most of
-# the parsing out of each compile (nlohmann/json and GoogleTest dominate otherwise).
-option(KELPA_PCH "Precompile the common headers" ON)
+# the parsing out of each compile (nlohmann/json and GoogleTest dominate otherwise). A batched
+# build parses them once a batch anyway, and most targets are a single batch: there a
+# precompiled header (140 MB each) only costs time and disk.
+if(KELPA_UNITY_BUILD)
+  set(kelpa_pch_default OFF)
+else()
+  set(kelpa_pch_default ON)
+endif()
+option(KELPA_PCH "Precompile the common headers" ${kelpa_pch_default})
 set(KELPA_PCH_HEADERS <algorithm> <chrono> <functional> <map> <memory> <optional> <string> <vector>
     <nlohmann/json.hpp> <fmt/format.h>)
 
