@@ -5,7 +5,9 @@
 #include "server/actions/RecordJson.h"
 #include "server/actions/Refusal.h"
 #include "server/actions/Replies.h"
+#include "server/actions/TripField.h"
 #include "server/push/GroupViewers.h"
+#include "server/push/TripEvents.h"
 #include "server/WallClock.h"
 
 namespace kelpa::server {
@@ -17,16 +19,23 @@ Step reportPosition(ActionContext& c) {
     const auto me = c.signedInUser();
     const double lati = c.request().number("lati", -90, 90);
     const double longi = c.request().number("longi", -180, 180);
+    const auto trip = c.request().has("trip")
+                          ? std::optional(TripField::parse(c.request().text("trip", TripField::kMaxChars)))
+                          : std::nullopt;
     const auto device = c.device();
     const auto group = c.store().reportPosition(me, device, lati, longi, c.now());
     if (!group) throw Refusal("Not joined to an open group on this device");
-    c.services().positions.reported(c.store(), *group,
-                                    {{"userID", std::to_string(me)},
-                                     {"deviceID", std::to_string(device)},
-                                     {"lati", lati},
-                                     {"longi", longi},
-                                     {"synchronized", WallClock::format(c.now())}},
-                                    c.now());
+    nlohmann::json entry{{"userID", std::to_string(me)},
+                         {"deviceID", std::to_string(device)},
+                         {"lati", lati},
+                         {"longi", longi},
+                         {"synchronized", WallClock::format(c.now())}};
+    if (trip) {
+        c.store().setTrip(*group, me, trip->status.dump());
+        entry["trip"] = trip->status;
+        TripEvents::publish(c.store(), *group, me, trip->events, c.now());
+    }
+    c.services().positions.reported(c.store(), *group, std::move(entry), c.now());
     // A reporter saving its battery reports every fix while somebody else looks.
     return Step::reply({{"code", 0}, {"watched", GroupViewers::watchedByOthers(c.store(), *group, me, c.now())}});
 }

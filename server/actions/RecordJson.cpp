@@ -22,10 +22,15 @@ json RecordJson::user(const UserRow& u, bool self) {
 }
 
 json RecordJson::position(const PositionRow& p) {
-    return {{"deviceID", std::to_string(p.deviceId)},
-            {"lati", p.lati},
-            {"longi", p.longi},
-            {"synchronized", WallClock::format(p.synchronized)}};
+    json j{{"deviceID", std::to_string(p.deviceId)},
+           {"lati", p.lati},
+           {"longi", p.longi},
+           {"synchronized", WallClock::format(p.synchronized)}};
+    if (p.trip) {
+        auto trip = json::parse(*p.trip, nullptr, false);
+        if (trip.is_object()) j["trip"] = std::move(trip);
+    }
+    return j;
 }
 
 json RecordJson::member(const MemberRow& m, std::int64_t viewer) {

@@ -180,6 +180,10 @@ CREATE TABLE object_ids (id {ID});
 ALTER TABLE members ADD COLUMN watching_until {BIG};
 CREATE INDEX members_watching ON members (watching_until) WHERE watching_until IS NOT NULL;
 )SQL",
+    // The progress along the waypoints a joined member's device reports with its positions.
+    R"SQL(
+ALTER TABLE members ADD COLUMN trip TEXT;
+)SQL",
 };
 
 std::string forDialect(std::string sql, std::string_view dialect) {

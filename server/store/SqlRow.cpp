@@ -31,6 +31,11 @@ std::optional<std::int64_t> SqlRow::optionalInteger(std::size_t i) const {
     return integer(i);
 }
 
+std::optional<std::string> SqlRow::optionalText(std::size_t i) const {
+    if (isNull(i)) return std::nullopt;
+    return text(i);
+}
+
 std::optional<double> SqlRow::optionalReal(std::size_t i) const {
     if (isNull(i)) return std::nullopt;
     return real(i);

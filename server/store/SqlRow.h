@@ -20,6 +20,7 @@ public:
     double real(std::size_t i) const;
     std::optional<std::int64_t> optionalInteger(std::size_t i) const;
     std::optional<double> optionalReal(std::size_t i) const;
+    std::optional<std::string> optionalText(std::size_t i) const;
 
 private:
     std::vector<std::optional<std::string>> columns_;

@@ -20,7 +20,7 @@ GroupRow groupFrom(const SqlRow& r) {
 constexpr const char* kMemberSelect =
     "SELECT u.id, u.display_name, u.phone_number, u.registration_completed, u.social_type, "
     "u.social_id, m.group_id, m.is_leader, m.joined, m.device_id, m.lati, m.longi, "
-    "CASE WHEN g.start_time <= $2 AND g.end_time >= $2 THEN m.synchronized END "
+    "CASE WHEN g.start_time <= $2 AND g.end_time >= $2 THEN m.synchronized END, m.trip "
     "FROM members m JOIN users u ON u.id = m.user_id JOIN travel_groups g ON g.id = m.group_id "
     "WHERE m.group_id = $1";
 
@@ -37,7 +37,7 @@ MemberRow memberFrom(const SqlRow& r) {
     m.joined = r.optionalInteger(8);
     m.deviceId = r.optionalInteger(9);
     if (m.deviceId && !r.isNull(12))
-        m.position = PositionRow{*m.deviceId, r.real(10), r.real(11), r.integer(12)};
+        m.position = PositionRow{*m.deviceId, r.real(10), r.real(11), r.integer(12), r.optionalText(13)};
     return m;
 }
 
@@ -146,14 +146,14 @@ std::optional<std::int64_t> SqlStore::joinedGroupOf(I user) {
 }
 
 void SqlStore::setJoined(I group, I user, I device, I now) {
-    db_.query("UPDATE members SET joined = $3, device_id = $4, lati = NULL, longi = NULL, synchronized = NULL "
-              "WHERE group_id = $1 AND user_id = $2",
+    db_.query("UPDATE members SET joined = $3, device_id = $4, lati = NULL, longi = NULL, synchronized = NULL, "
+              "trip = NULL WHERE group_id = $1 AND user_id = $2",
               {group, user, now, device});
 }
 
 void SqlStore::clearJoined(I group, I user) {
     db_.query("UPDATE members SET joined = NULL, device_id = NULL, lati = NULL, longi = NULL, "
-              "synchronized = NULL, watching_until = NULL WHERE group_id = $1 AND user_id = $2",
+              "synchronized = NULL, trip = NULL, watching_until = NULL WHERE group_id = $1 AND user_id = $2",
               {group, user});
 }
 
@@ -167,22 +167,27 @@ std::optional<std::int64_t> SqlStore::reportPosition(I user, I device, double la
     return rows[0].integer(0);
 }
 
+void SqlStore::setTrip(I group, I user, const std::string& trip) {
+    db_.query("UPDATE members SET trip = $3 WHERE group_id = $1 AND user_id = $2 AND joined IS NOT NULL",
+              {group, user, trip});
+}
+
 std::vector<PositionRow> SqlStore::positions(I group, I now) {
     std::vector<PositionRow> out;
     // The window is checked here too, so nothing is served between its end and the purge.
     for (const auto& r : db_.query(
-             "SELECT m.device_id, m.lati, m.longi, m.synchronized FROM members m JOIN travel_groups g ON "
-             "g.id = m.group_id WHERE m.group_id = $1 AND m.joined IS NOT NULL AND m.device_id IS NOT NULL "
+             "SELECT m.device_id, m.lati, m.longi, m.synchronized, m.trip FROM members m JOIN travel_groups g "
+             "ON g.id = m.group_id WHERE m.group_id = $1 AND m.joined IS NOT NULL AND m.device_id IS NOT NULL "
              "AND m.synchronized IS NOT NULL AND g.start_time <= $2 AND g.end_time >= $2 ORDER BY m.user_id",
              {group, now}))
-        out.push_back({r.integer(0), r.real(1), r.real(2), r.integer(3)});
+        out.push_back({r.integer(0), r.real(1), r.real(2), r.integer(3), r.optionalText(4)});
     return out;
 }
 
 std::int64_t SqlStore::purgeEndedPositions(I now) {
     return static_cast<I>(
-        db_.query("UPDATE members SET lati = NULL, longi = NULL, synchronized = NULL WHERE synchronized IS "
-                  "NOT NULL AND group_id IN (SELECT id FROM travel_groups WHERE end_time < $1) RETURNING group_id",
+        db_.query("UPDATE members SET lati = NULL, longi = NULL, synchronized = NULL, trip = NULL WHERE "
+                  "synchronized IS NOT NULL AND group_id IN (SELECT id FROM travel_groups WHERE end_time < $1) RETURNING group_id",
                   {now})
             .size());
 }

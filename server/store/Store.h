@@ -128,6 +128,9 @@ public:
     // window is open, and returns that group; none (and nothing stored) when there is none.
     virtual std::optional<std::int64_t> reportPosition(std::int64_t user, std::int64_t device, double lati,
                                                        double longi, std::int64_t now) = 0;
+    // Keeps the progress along the waypoints that the joined member's device reported with
+    // its position (JSON text); it goes with the position.
+    virtual void setTrip(std::int64_t group, std::int64_t user, const std::string& trip) = 0;
     // The positions reported in the group by members joined now, while its window is open.
     virtual std::vector<PositionRow> positions(std::int64_t group, std::int64_t now) = 0;
     // Forgets the positions of groups whose window has ended; returns how many.

@@ -25,7 +25,7 @@ TEST(ServerRecordJsonTest, MemberCarriesDeviceOnlyWhileJoined) {
     EXPECT_TRUE(RecordJson::member(m, 1).at("Device").is_null());
     EXPECT_FALSE(RecordJson::member(m, 1).contains("joined"));
     m.joined = 86400;
-    m.position = PositionRow{4, 47.5, 11.25, 86400 + 61};
+    m.position = PositionRow{4, 47.5, 11.25, 86400 + 61, std::nullopt};
     const auto j = RecordJson::member(m, 1);
     EXPECT_EQ(j.at("joined"), "1970-01-02T00:00:00");
     EXPECT_EQ(j.at("Device").at("deviceID"), "4");
