@@ -6,6 +6,7 @@
 #include "cli/RecordJson.h"
 #include "cli/RecordText.h"
 #include "cli/Run.h"
+#include "cli/TripFollower.h"
 #include "client/model/Functions.h"
 #include "client/model/Group.h"
 #include "client/model/Member.h"
@@ -186,6 +187,10 @@ void GroupCommands::add(CLI::App& app, Invocation& chosen) {
               })
         ->add_flag("--follow", targets->follow,
                    "Go on printing each position as the service pushes it (of a group you have joined)");
+    withGroup("trip", "Show where each joined member is along the waypoints, and when they arrive",
+              [](Run& run, const Targets& t) { TripFollower::start(run, t.groupID, t.follow); })
+        ->add_flag("--follow", targets->follow,
+                   "Go on printing the board as positions and arrivals come (of a group you have joined)");
     withGroup("invite", "Invite a user into a group",
               [](Run& run, const Targets& t) { invite(run, t.groupID, t.userID); })
         ->add_option("user", targets->userID, "User identifier")

@@ -40,6 +40,7 @@ void ShareLoop::start() {
                               interval ? fmt::format("positions every {} s",
                                                      std::chrono::duration_cast<std::chrono::seconds>(*interval).count())
                                        : std::string("no downloads for this travel mode")));
+    trip_ = TripTracker::forGroup(*group_);
     // Whoever looks at the map is pushed to this installation; the reports' replies say so too.
     if (settings_.saver) push_ = PushConnection::open(weak_from_this());
     if (settings_.once) {
@@ -75,22 +76,30 @@ void ShareLoop::report(std::size_t index) {
         return;
     }
     const auto& fix = settings_.steps[index].fix;
-    if (settings_.saver) {
-        platform::Location location;
-        location.coordinate = {fix.latitude, fix.longitude};
-        location.timestamp = run_.now();
+    platform::Location location;
+    location.coordinate = {fix.latitude, fix.longitude};
+    location.timestamp = run_.now();
+    const auto events = trip_->fix(location);
+    for (const auto& e : events)
+        run_.progress(fmt::format("{} {} waypoint {}", clock(), TripEvent::verb(e.kind), e.waypoint));
+    if (settings_.saver && events.empty()) {
         if (!saver_.shouldReport(location)) {
             ++heldBack_;
             platform::log(fmt::format("battery saver: held back {}", RecordText::coordinates(fix.latitude, fix.longitude)));
             return stepDone(index);
         }
     }
-    position->reportPosition(fix.latitude, fix.longitude,
-                             [self = shared_from_this(), index](std::int32_t code, std::optional<std::string> info,
-                                                                bool watched) {
-                                 if (code == 0) self->saver_.setWatched(watched);
-                                 self->reported(index, code, info);
-                             });
+    auto trip = trip_->status();
+    position->reportPosition(
+        fix.latitude, fix.longitude,
+        [self = shared_from_this(), index, trip](std::int32_t code, std::optional<std::string> info, bool watched) {
+            if (code == 0) {
+                self->saver_.setWatched(watched);
+                self->trip_->delivered(trip);
+            }
+            self->reported(index, code, info);
+        },
+        trip);
 }
 
 void ShareLoop::didRegisterForRemoteNotificationsWithDeviceToken(const std::string& tokenBytes) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/location/BatterySaver.h"
+#include "client/trip/TripTracker.h"
 #include "platform/location/ReplayStep.h"
 #include "platform/push/PushService.h"
 
@@ -30,7 +31,9 @@ class Run;
 // track's pace, and downloads the group's positions on the travel mode's interval, like the
 // live map does while a group is joined. Everything runs on the main queue and its timers,
 // so a virtual clock replays a whole track at once. With the battery saver the fixes go
-// through its rules, and a push connection tells when somebody else looks at the map.
+// through its rules, and a push connection tells when somebody else looks at the map. The
+// progress along the group's waypoints goes with each report, and a fix that arrives at or
+// leaves a waypoint is always reported.
 class ShareLoop : public platform::PushReceiver, public std::enable_shared_from_this<ShareLoop> {
 public:
     struct Settings {
@@ -75,6 +78,7 @@ private:
     nlohmann::json reports_ = nlohmann::json::array();
     nlohmann::json downloads_ = nlohmann::json::array();
     BatterySaver saver_;
+    std::unique_ptr<TripTracker> trip_;
     std::shared_ptr<platform::PushService> push_;
     std::size_t heldBack_ = 0;
     bool failed_ = false;

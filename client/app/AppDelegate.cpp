@@ -122,6 +122,9 @@ void AppDelegate::routeRemoteNotification(const nlohmann::json& userInfo) {
         case 304:
             notifications->post("viewersPushed", userInfo);
             break;
+        case 305:
+            notifications->post("tripEventPushed", userInfo);
+            break;
         default:
             break;
     }

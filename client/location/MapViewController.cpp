@@ -12,6 +12,7 @@
 #include "client/model/User.h"
 #include "client/model/Waypoint.h"
 #include "client/service/ServiceReachability.h"
+#include "client/service/JSONConversion.h"
 #include "platform/Environment.h"
 #include "platform/Log.h"
 #include "platform/location/LocationAccuracy.h"
@@ -72,6 +73,8 @@ const ui::Color kRouteColor{55.0 / 255, 168.0 / 255, 219.0 / 255, 1.0};
 constexpr double kRouteWidth = 10.0;
 constexpr double kCalloutPictureSide = 30;
 constexpr double kStaleAlpha = 0.45;
+// How long the line saying who arrived at a waypoint stays.
+constexpr std::chrono::seconds kTripBannerShown{10};
 
 // How long ago, as a person says it beside a name: "40 s ago", "4 min ago", "3 h ago".
 std::string ageText(std::chrono::seconds age) {
@@ -101,6 +104,9 @@ void MapViewController::loadView() {
     startHint = std::make_shared<ui::Label>("startHint");
     startHint->setText("Join or create a group in the Groups tab");
     view()->addSubview(startHint);
+    tripBanner = std::make_shared<ui::Label>("tripBanner");
+    tripBanner->setHidden(true);
+    view()->addSubview(tripBanner);
     unjoinButton = std::make_shared<ui::Button>("unjoin");
     unjoinButton->setTitle("Leave group");
     unjoinButton->addTarget(ui::Control::Event::primaryAction, [this](ui::Control& sender) { unjoin(&sender); });
@@ -123,6 +129,7 @@ void MapViewController::viewDidLoad() {
                                  [](MapViewController& self, const auto&) { self.showOfflineNotice(); }));
     observers_.push_back(observe("positionsPushed", &MapViewController::positionsPushed));
     observers_.push_back(observe("viewersPushed", &MapViewController::viewersPushed));
+    observers_.push_back(observe("tripEventPushed", &MapViewController::tripEventPushed));
     observers_.push_back(observe(KelpaDefaults::kBatterySaverChangedNotification, [](MapViewController& self, const auto&) {
         if (self.locationManager) self.configureLocationSource(travelModeOf(Group::getJoinedGroup()));
     }));
@@ -168,6 +175,7 @@ void MapViewController::followJoinedGroup() {
         saver_.reset();
     }
     pinnedGroupID_ = joined->groupID;
+    followTrip(*joined);
     announceWatching(true);
     // A fix that does not come within two intervals from now is a position not shared.
     if (!lastFixAt_) lastFixAt_ = platform::Environment::current()->mainQueue->now();
@@ -265,6 +273,13 @@ void MapViewController::startDownloadingPositions() {
 
 void MapViewController::downloadPositions() {
     log("download positions");
+    // A member standing near a waypoint arrives a minute after the fix that found them there
+    // (in the fixes' time: the time since that fix added to its own).
+    if (trip_ && trip_->progress().lastFix()) {
+        const auto& fix = *trip_->progress().lastFix();
+        const auto since = platform::Environment::current()->mainQueue->now() - tripFixSeenAt_;
+        if (!trip_->tick(fix.timestamp + since).empty()) uploadLocation(fix);
+    }
     auto asked = Group::getJoinedGroup();
     auto merged = [weak = weakAs<MapViewController>(), askedID = asked ? asked->groupID : std::nullopt](
                       std::optional<RecordList<Position>> positions, Info error) {
@@ -345,8 +360,47 @@ void MapViewController::didUpdateToLocation(platform::LocationManager&, const pl
     shareFix(newLocation);
 }
 
+void MapViewController::followTrip(const Group& group) {
+    const auto waypoints = group.waypoints ? TripWaypoint::fromWaypoints(*group.waypoints) : std::vector<TripWaypoint>{};
+    if (trip_ && tripGroupID_ == group.groupID && trip_->progress().waypoints() == waypoints) return;
+    tripGroupID_ = group.groupID;
+    ++tripGeneration_;
+    trip_ = TripTracker::forGroup(group);
+}
+
+void MapViewController::tripEventPushed(const platform::Notification& notification) {
+    const auto* push = std::any_cast<nlohmann::json>(&notification.object);
+    auto joined = Group::getJoinedGroup();
+    auto me = User::getCurrentUser();
+    if (!push || !joined || !joined->groupID || !joined->members || !me) return;
+    const auto text = [&](const char* key) {
+        const auto* value = JSONConversion::member(*push, key);
+        return value ? JSONConversion::valueText(*value) : std::string();
+    };
+    if (text("groupID") != *joined->groupID || text("userID") == me->userID.value_or("")) return;
+    const auto kind = TripEvent::kindNamed(text("event"));
+    const auto waypoint = text("waypoint");
+    if (!kind || waypoint.empty()) return;
+    for (const auto& member : *joined->members) {
+        if (!member || !member->user || member->user->userID != std::optional(text("userID"))) continue;
+        const auto name = member->user->displayName.value_or("A member");
+        showTripBanner(fmt::format("{} {} {}", name, TripEvent::verb(*kind), waypoint));
+    }
+}
+
+void MapViewController::showTripBanner(const std::string& text) {
+    tripBanner->setText(text);
+    tripBanner->setHidden(false);
+    if (bannerTimer_) bannerTimer_->invalidate();
+    bannerTimer_ = platform::Timer::scheduledTimer(kTripBannerShown, false, [weak = weakAs<MapViewController>()](platform::Timer&) {
+        if (auto self = weak.lock()) self->tripBanner->setHidden(true);
+    });
+}
+
 void MapViewController::shareFix(const platform::Location& fix) {
-    if (KelpaDefaults::batterySaver() && Group::getJoinedGroup() && !saver_.shouldReport(fix)) {
+    const bool happened = trip_ && Group::getJoinedGroup() && !trip_->fix(fix).empty();
+    tripFixSeenAt_ = platform::Environment::current()->mainQueue->now();
+    if (!happened && KelpaDefaults::batterySaver() && Group::getJoinedGroup() && !saver_.shouldReport(fix)) {
         if (map) map->setUserLocationFix(fix);
         return;
     }
@@ -406,16 +460,23 @@ void MapViewController::uploadLocation(const platform::Location& location) {
         device.position = std::make_shared<Position>();
         device.position->deviceID = device.deviceID;
     }
+    // The progress goes with the report; its events are sent until the service takes them.
+    auto trip = trip_ && tripGroupID_ == joined->groupID ? std::optional(trip_->status()) : std::nullopt;
     device.position->reportPosition(
         location.coordinate.latitude, location.coordinate.longitude,
-        [weak = weakAs<MapViewController>()](std::int32_t code, Info info, bool watched) {
+        [weak = weakAs<MapViewController>(), generation = tripGeneration_, trip](std::int32_t code, Info info,
+                                                                               bool watched) {
             if (code == 1) {
                 log(fmt::format("Position updating failed {}", info.value_or("(null)")));
             } else if (code == 0) {
                 log("Position Updated");
-                if (auto self = weak.lock()) self->setWatchedByOthers(watched);
+                auto self = weak.lock();
+                if (!self) return;
+                self->setWatchedByOthers(watched);
+                if (trip && self->trip_ && self->tripGeneration_ == generation) self->trip_->delivered(*trip);
             }
-        });
+        },
+        trip);
 }
 
 void MapViewController::didFailWithError(platform::LocationManager&, const std::string& error) {
@@ -622,12 +683,7 @@ void MapViewController::didSelectAnnotationView(platform::MapView& mapView, plat
     request.setSource(platform::MapItem::mapItemForCurrentLocation());
     request.setDestination(platform::MapItem::initWithPlacemark(platform::Placemark{pin->coordinate(), {}, {}}));
     request.setRequestsAlternateRoutes(false);
-    switch (travelModeOf(Group::getJoinedGroup())) {
-        case 1: request.setTransportType(platform::automobile); break;
-        case 2: request.setTransportType(platform::any); break;
-        case 3: request.setTransportType(platform::walking); break;
-        default: break;
-    }
+    request.setTransportType(TripRoute::transportTypeFor(travelModeOf(Group::getJoinedGroup())));
     platform::Directions directions(request);
     directions.calculateDirectionsWithCompletionHandler(
         [weak = weakAs<MapViewController>()](std::optional<platform::DirectionsResponse> response, Info error) {

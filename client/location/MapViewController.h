@@ -2,6 +2,7 @@
 
 #include "client/bluetooth/MasterViewController.h"
 #include "client/location/BatterySaver.h"
+#include "client/trip/TripTracker.h"
 #include "platform/NotificationSubscription.h"
 #include "platform/Timer.h"
 #include "platform/location/LocationManager.h"
@@ -97,6 +98,8 @@ public:
     std::shared_ptr<platform::ui::Label> waitingMembers;
     // Shown while the service does not answer.
     std::shared_ptr<platform::ui::Label> offlineNotice;
+    // Says for a while who arrived at, left or passed a waypoint, as their devices tell.
+    std::shared_ptr<platform::ui::Label> tripBanner;
     std::shared_ptr<platform::ui::Button> unjoinButton;
     std::shared_ptr<platform::ui::Button> showEveryoneButton;
     std::shared_ptr<platform::MapView> map;
@@ -113,8 +116,13 @@ private:
     void configureLocationSource(std::int32_t travelMode);
     void uploadLocation(const platform::Location& location);
     // A fix of this device: on the map, and to the service unless the battery saver holds
-    // it back.
+    // it back (a fix that arrives at or leaves a waypoint always goes).
     void shareFix(const platform::Location& fix);
+    // This device's progress along the joined group's waypoints, begun anew for another
+    // group or other waypoints.
+    void followTrip(const Group& group);
+    void tripEventPushed(const platform::Notification& notification);
+    void showTripBanner(const std::string& text);
     // Tells the service that this map of the joined group opened or closed.
     void announceWatching(bool watching);
     void setWatchedByOthers(bool watched);
@@ -144,6 +152,11 @@ private:
 
     std::optional<std::pair<std::int32_t, bool>> configuredSource_;  // travel mode, coarse
     BatterySaver saver_;
+    std::unique_ptr<TripTracker> trip_;
+    int tripGeneration_ = 0;  // which tracker a report in flight was made from
+    std::chrono::system_clock::time_point tripFixSeenAt_;  // on the main queue's clock
+    std::optional<std::string> tripGroupID_;
+    std::shared_ptr<platform::Timer> bannerTimer_;
     std::optional<std::string> watchingGroupID_;  // the group this map told it looks at
     // The group whose pins are on the map.
     std::optional<std::string> pinnedGroupID_;

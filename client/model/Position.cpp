@@ -14,6 +14,7 @@ std::shared_ptr<Position> Position::initWithJSON(const nlohmann::json& json) {
     position->lati = C::number(json, "lati");
     position->longi = C::number(json, "longi");
     position->synchronized = C::date(json, "synchronized");
+    if (const auto* trip = C::member(json, "trip")) position->trip = TripStatus::fromJSON(*trip);
     return position;
 }
 
@@ -23,9 +24,12 @@ void Position::updatePositionToLatitude(double latitude, double andLongitude, St
     });
 }
 
-void Position::reportPosition(double latitude, double longitude, ReportHandler handler) {
+void Position::reportPosition(double latitude, double longitude, ReportHandler handler,
+                              const std::optional<TripStatus>& trip) {
+    auto parameters = Parameters(Action::updatePosition).add("lati", latitude).add("longi", longitude);
+    if (trip) parameters.add("trip", trip->toJSON().dump());
     ModelRequest::statusWithFlag(
-        "updatePosition", Parameters(Action::updatePosition).add("lati", latitude).add("longi", longitude), "watched",
+        "updatePosition", std::move(parameters), "watched",
         [self = shared_from_this(), latitude, longitude] {
             self->lati = latitude;
             self->longi = longitude;

@@ -11,6 +11,15 @@ const char* TripEvent::name(Kind kind) {
     return "arrived";
 }
 
+const char* TripEvent::verb(Kind kind) {
+    switch (kind) {
+    case Kind::arrived: return "arrived at";
+    case Kind::departed: return "left";
+    case Kind::passed: return "passed";
+    }
+    return "arrived at";
+}
+
 std::optional<TripEvent::Kind> TripEvent::kindNamed(const std::string& name) {
     for (const auto kind : {Kind::arrived, Kind::departed, Kind::passed})
         if (name == TripEvent::name(kind)) return kind;

@@ -18,6 +18,8 @@ struct TripEvent {
     // "arrived", "departed", "passed": the names on the wire.
     static const char* name(Kind kind);
     static std::optional<Kind> kindNamed(const std::string& name);
+    // What a person reads before the waypoint's number: "arrived at", "left", "passed".
+    static const char* verb(Kind kind);
 
     bool operator==(const TripEvent&) const = default;
 };

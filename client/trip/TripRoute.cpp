@@ -2,9 +2,18 @@
 
 #include "client/trip/TripProgress.h"
 #include "platform/maps/Directions.h"
+#include "platform/maps/DirectionsTransportType.h"
 #include "platform/maps/MapItem.h"
 
 namespace kelpa {
+
+unsigned TripRoute::transportTypeFor(std::int32_t travelMode) {
+    switch (travelMode) {
+        case 1: return platform::automobile;
+        case 3: return platform::walking;
+        default: return platform::any;
+    }
+}
 
 void TripRoute::update(const platform::Location& fix, const TripWaypoint& next) {
     if (waiting_) return;
@@ -18,6 +27,7 @@ void TripRoute::update(const platform::Location& fix, const TripWaypoint& next) 
     request.setSource(platform::MapItem::initWithPlacemark(platform::Placemark{fix.coordinate, {}, {}}));
     request.setDestination(platform::MapItem::initWithPlacemark(platform::Placemark{next.coordinate, {}, {}}));
     request.setRequestsAlternateRoutes(false);
+    request.setTransportType(transportType_);
     platform::Directions directions(request);
     directions.calculateDirectionsWithCompletionHandler(
         [weak = weak_from_this(), waypoint = next.number, straight = TripProgress::distance(fix, next)](

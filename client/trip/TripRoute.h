@@ -4,6 +4,7 @@
 #include "platform/location/Location.h"
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -23,6 +24,13 @@ public:
         double duration = 0;  // seconds, as the routing service expects
     };
 
+    // How routes go for a group of this travel mode (a DirectionsTransportType): by car,
+    // on foot, or any way (bikes, and a mode not known).
+    static unsigned transportTypeFor(std::int32_t travelMode);
+
+    // Routes of a DirectionsTransportType.
+    explicit TripRoute(unsigned transportType) : transportType_(transportType) {}
+
     // Asks for a route from this fix when one is due.
     void update(const platform::Location& fix, const TripWaypoint& next);
     // The leg from this fix to the next waypoint; none without an answer for it.
@@ -35,6 +43,7 @@ private:
         Leg leg;
     };
 
+    unsigned transportType_;
     std::optional<Answer> answer_;
     std::optional<Clock::time_point> asked_;
     int askedFor_ = 0;

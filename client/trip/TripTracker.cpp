@@ -1,16 +1,28 @@
 #include "client/trip/TripTracker.h"
 
+#include "client/model/Group.h"
+#include "platform/Environment.h"
+
 #include <algorithm>
 
 namespace kelpa {
 
-TripTracker::TripTracker(std::vector<TripWaypoint> waypoints, bool routes)
-    : progress_(std::move(waypoints)), route_(routes ? std::make_shared<TripRoute>() : nullptr) {}
+TripTracker::TripTracker(std::vector<TripWaypoint> waypoints, std::optional<unsigned> routes)
+    : progress_(std::move(waypoints)), route_(routes ? std::make_shared<TripRoute>(*routes) : nullptr) {}
+
+std::unique_ptr<TripTracker> TripTracker::forGroup(const Group& group) {
+    std::optional<unsigned> routes;
+    if (platform::Environment::current()->routing) routes = TripRoute::transportTypeFor(group.GroupType);
+    return std::make_unique<TripTracker>(
+        group.waypoints ? TripWaypoint::fromWaypoints(*group.waypoints) : std::vector<TripWaypoint>{}, routes);
+}
 
 std::vector<TripEvent> TripTracker::fix(const platform::Location& fix) {
     speed_.add(fix);
     auto events = keep(progress_.update(fix));
-    if (route_ && progress_.next()) route_->update(fix, *progress_.next());
+    // A member standing (or not yet seen moving) needs no route: there is no arrival time.
+    if (route_ && progress_.next() && speed_.movingSpeed() && !speed_.standing())
+        route_->update(fix, *progress_.next());
     return events;
 }
 
@@ -35,10 +47,9 @@ std::optional<TripTracker::Clock::time_point> TripTracker::eta() const {
     const auto moving = speed_.movingSpeed();
     std::optional<double> seconds;
     const auto leg = route_ ? route_->leg(*fix, *progress_.next()) : std::nullopt;
-    if (leg && leg->duration > 0) {
+    if (leg && leg->duration > 0 && moving && *moving > 0) {
         // The route's time, as much longer as the member goes slower than it expects.
-        const double expected = leg->distance / leg->duration;
-        seconds = moving && *moving > 0 && expected > 0 ? leg->duration * expected / *moving : leg->duration;
+        seconds = leg->duration * (leg->distance / leg->duration) / *moving;
     } else if (moving && *moving > 0) {
         seconds = *progress_.distanceToNext() / *moving;
     }

@@ -11,6 +11,8 @@
 
 namespace kelpa {
 
+class Group;
+
 // This device's trip in the joined group: its progress along the waypoints, the distance
 // and arrival time at the next one, and the arrivals and departures not yet taken by the
 // service.
@@ -22,8 +24,13 @@ class TripTracker {
 public:
     using Clock = std::chrono::system_clock;
 
-    // With `routes`, legs are asked of the environment's routing service.
-    TripTracker(std::vector<TripWaypoint> waypoints, bool routes);
+    // With a transport type (DirectionsTransportType) for `routes`, legs are asked of the
+    // environment's routing service, once the member moves.
+    TripTracker(std::vector<TripWaypoint> waypoints, std::optional<unsigned> routes);
+
+    // The trip in this group: its numbered waypoints, with road routes of its travel mode
+    // when the environment has a routing service.
+    static std::unique_ptr<TripTracker> forGroup(const Group& group);
 
     // Takes a fix; returns what happened at the waypoints.
     std::vector<TripEvent> fix(const platform::Location& fix);

@@ -172,6 +172,72 @@ TEST_P(KelpactlTrip, RefusalsExitNonZeroWithTheServiceText) {
     EXPECT_FALSE(strangerJoin.err.empty());
 }
 
+TEST_P(KelpactlTrip, TheTripBoardFollowsAnArrivalAtAWaypoint) {
+    const auto ann = installation("ann"), ben = installation("ben");
+    registered(ann, "ann@example.org", "Ann");
+    const auto benID = registered(ben, "ben@example.org", "Ben");
+    const auto created = ann.json({"group", "create", "--description", "Convoy", "--mode", "car", "--start", "now",
+                                   "--end", "+2h", "--invite", benID, "--waypoint", "48.10,11.50", "48.20,11.50"});
+    ASSERT_EQ(created.exitCode, 0) << created.err;
+    const auto groupID = created.json().at("groupID").get<std::string>();
+    ASSERT_EQ(ann.json({"join", groupID}).exitCode, 0);
+    ASSERT_EQ(ben.json({"join", groupID}).exitCode, 0);
+
+    const auto follow = ben.start({"trip", groupID, "--follow"});
+    // Ben's board is there before Ann shares: nobody has reported progress.
+    ASSERT_TRUE(follow->waitForOutput([](const std::string& out) { return out.find("\"members\"") != std::string::npos; },
+                                      nullptr, std::chrono::seconds(20)))
+        << follow->err();
+
+    // Ann drives up to waypoint 1 and stops there, a fix a second: arrived at the third.
+    const auto track = ann.home() / "arrive.gpx";
+    std::ofstream(track) << R"(<?xml version="1.0"?>
+<gpx version="1.1" creator="test" xmlns="http://www.topografix.com/GPX/1/1"><trk><trkseg>
+<trkpt lat="48.0990" lon="11.50"><time>2026-03-02T08:00:00Z</time></trkpt>
+<trkpt lat="48.0998" lon="11.50"><time>2026-03-02T08:00:01Z</time></trkpt>
+<trkpt lat="48.0999" lon="11.50"><time>2026-03-02T08:00:02Z</time></trkpt>
+</trkseg></trk></gpx>
+)";
+    const auto arrivedAtOne = [&](const std::string& out) {
+        std::istringstream lines(out);
+        for (std::string line; std::getline(lines, line);) {
+            const auto entry = json::parse(line, nullptr, false);
+            if (entry.is_object() && entry.value("event", "") == "arrived" && entry.value("waypoint", 0) == 1 &&
+                entry.value("displayName", "") == "Ann" && entry.value("groupID", "") == groupID)
+                return true;
+        }
+        return false;
+    };
+    // Shared until Ben hears it: his push connection opens once the service has his token
+    // (each share is a new process, arriving afresh).
+    auto lastShare = std::chrono::steady_clock::time_point{};
+    EXPECT_TRUE(follow->waitForOutput(arrivedAtOne,
+                                      [&] {
+                                          if (std::chrono::steady_clock::now() - lastShare < std::chrono::seconds(4)) return;
+                                          lastShare = std::chrono::steady_clock::now();
+                                          EXPECT_EQ(ann.text({"share", track.string()}).exitCode, 0);
+                                      },
+                                      std::chrono::seconds(30)))
+        << follow->out() << follow->err();
+
+    // The board as anybody asks for it: Ann at waypoint 1, 11 km from waypoint 2; Ben with
+    // no progress yet.
+    const auto board = ben.json({"trip", groupID}).json();
+    EXPECT_EQ(board.at("waypoints"), json::array({1, 2}));
+    ASSERT_EQ(board.at("members").size(), 2u);
+    const auto& first = board.at("members")[0];
+    EXPECT_EQ(first.at("displayName"), "Ann");
+    EXPECT_EQ(first.at("at"), 1);
+    EXPECT_EQ(first.at("next"), 2);
+    EXPECT_EQ(first.at("reached"), json::array({1}));
+    EXPECT_NEAR(first.at("distance").get<double>(), 11'130, 30);
+    EXPECT_EQ(board.at("members")[1].at("displayName"), "Ben");
+    EXPECT_TRUE(board.at("members")[1].at("next").is_null());
+    const auto table = ben.text({"trip", groupID});
+    EXPECT_THAT(table.out, HasSubstr("Member  Next  Distance  Arrives  Seen"));
+    EXPECT_THAT(table.out, HasSubstr("\u20221 \u00b72"));  // at 1, 2 ahead
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, KelpactlTrip, ::testing::Values("sqlite", "postgresql"),
                          server::testing::engineName);
 

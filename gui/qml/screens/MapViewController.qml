@@ -28,6 +28,32 @@ Item {
         rightPadding: 16
     }
 
+    // Who just arrived at (or left, or passed) a waypoint, for a few seconds under the card.
+    Pane {
+        id: tripBanner
+        property QtObject label: page.screen.widget("tripBanner")
+        visible: label.visible
+        anchors.top: status.bottom
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.topMargin: 8
+        width: Math.min(implicitWidth, parent.width - 24)
+        leftPadding: 16
+        rightPadding: 16
+        topPadding: 8
+        bottomPadding: 8
+        Material.elevation: 4
+        background: Rectangle { radius: height / 2; color: "#1e6fd9" }
+        contentItem: KLabel {
+            adapter: tripBanner.label
+            color: "white"
+            font.pixelSize: 15
+            font.weight: Font.DemiBold
+            elide: Text.ElideRight
+            wrapMode: Text.NoWrap
+            maximumLineCount: 1
+        }
+    }
+
     Pane {
         id: status
         anchors.top: parent.top

@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 
 #include "client/trip/TripTracker.h"
+#include "platform/maps/DirectionsTransportType.h"
 #include "platform/maps/OsrmRouting.h"
 
 namespace kelpa::testing {
@@ -47,7 +48,7 @@ protected:
 const std::vector<TripWaypoint> kThreeKilometres{{1, tripFix(3000, 0, 0).coordinate}};
 
 TEST_F(TripTrackerTest, WithoutARouteTheArrivalTimeComesFromTheMovingSpeed) {
-    TripTracker tracker(kThreeKilometres, false);
+    TripTracker tracker(kThreeKilometres, std::nullopt);
     EXPECT_FALSE(tracker.eta());
     drive(tracker, 10, 0, 60);
     EXPECT_NEAR(*tracker.distance(), 2400, 1);
@@ -66,30 +67,32 @@ TEST_F(TripTrackerTest, WithoutARouteTheArrivalTimeComesFromTheMovingSpeed) {
 
 TEST_F(TripTrackerTest, WithARouteTheRoutesTimeIsScaledByTheMembersSpeed) {
     route({200, kRoute});
-    TripTracker tracker(kThreeKilometres, true);
+    TripTracker tracker(kThreeKilometres, platform::any);
     drive(tracker, 10, 0, 50);
+    // Asked once the member was seen moving, 15 s and 2,850 m out.
     ASSERT_EQ(asked(), 1u);
-    // 2.5 of the 3 km left in a straight line: 5/6 of the route, 3,333 m and 166.7 s at
-    // the 20 m/s it expects; at the member's 10 m/s, twice that.
-    EXPECT_NEAR(*tracker.distance(), 3333, 2);
-    EXPECT_NEAR(secondsTo(tracker, 50), 333, 4);
+    // 2,500 m left in a straight line: 2500/2850 of the route, 3,509 m and 175.4 s at the
+    // 20 m/s it expects; at the member's 10 m/s, twice that.
+    EXPECT_NEAR(*tracker.distance(), 3509, 2);
+    EXPECT_NEAR(secondsTo(tracker, 50), 351, 4);
 }
 
 TEST_F(TripTrackerTest, AsksForTheRouteAtMostOnceAMinuteAndAtOnceForTheNextWaypoint) {
     route({200, kRoute});
-    TripTracker tracker({{1, tripFix(100, 0, 0).coordinate}, {2, tripFix(3000, 0, 0).coordinate}}, true);
-    // Standing at the first waypoint for three minutes: arrived within two seconds.
-    for (int s = 0; s < 180; ++s) {
-        tracker.fix(tripFix(100, 0, s));
-        t.settle();
-    }
-    // Once for the first waypoint, at once for the second, then once a minute: at 1, 61, 121.
+    TripTracker tracker({{1, tripFix(300, 0, 0).coordinate}, {2, tripFix(3000, 0, 0).coordinate}}, platform::any);
+    // Standing still asks nothing.
+    for (int s = 0; s < 60; ++s) tracker.fix(tripFix(0, 0, s));
+    t.settle();
+    EXPECT_EQ(asked(), 0u);
+    // Three minutes on the road: asked for the first waypoint once seen moving (75 s),
+    // at once for the second on arriving at the first (86 s), then once a minute.
+    drive(tracker, 10, 60, 240);
     EXPECT_EQ(asked(), 4u);
 }
 
 TEST_F(TripTrackerTest, ARoutingServiceThatFailsLeavesTheStraightLine) {
     route({500, "{}"});
-    TripTracker tracker(kThreeKilometres, true);
+    TripTracker tracker(kThreeKilometres, platform::any);
     drive(tracker, 10, 0, 60);
     t.settle();
     EXPECT_NEAR(*tracker.distance(), 2400, 1);
@@ -97,7 +100,7 @@ TEST_F(TripTrackerTest, ARoutingServiceThatFailsLeavesTheStraightLine) {
 }
 
 TEST_F(TripTrackerTest, EventsWaitUntilTheServiceTakesThem) {
-    TripTracker tracker({{1, tripFix(0, 0, 0).coordinate}, {2, tripFix(3000, 0, 0).coordinate}}, false);
+    TripTracker tracker({{1, tripFix(0, 0, 0).coordinate}, {2, tripFix(3000, 0, 0).coordinate}}, std::nullopt);
     tracker.fix(tripFix(0, 0, 0));
     tracker.fix(tripFix(1, 0, 5));
     const auto first = tracker.status();
