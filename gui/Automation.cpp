@@ -287,6 +287,11 @@ void Automation::execute(const QString& line, Reply reply) {
         return waitFor([this, widget] { return driver_.isEnabled(widget) && driver_.isVisible(widget); }, number(2, 20),
                        [widget] { return QString::fromStdString(widget) + " stays disabled"; }, reply);
     }
+    if (command == "wait-visible") {
+        const std::string widget = name(1);
+        return waitFor([this, widget] { return driver_.isVisible(widget); }, number(2, 20),
+                       [widget] { return QString::fromStdString(widget) + " stays hidden"; }, reply);
+    }
     if (command == "screenshot") {
         const QString name = arg(1).isEmpty() ? QStringLiteral("screen") : arg(1);
         // Controls animate their changes for up to a third of a second; the picture waits.

@@ -36,7 +36,7 @@ class TileLoader;
 //   front | stack | alert | text NAME | visible NAME | enabled NAME | rows TABLE
 //   accessible             (the names a screen reader is told, " ; " between them)
 //   wait-screen CLASS [SECONDS]   wait-alert [SECONDS]   wait-enabled NAME [SECONDS]
-//   wait-rows TABLE COUNT [SECONDS]
+//   wait-rows TABLE COUNT [SECONDS]   wait-visible NAME [SECONDS]
 //   wait-tiles [SECONDS]   (until no map tile is on its way)
 //   pins MAP   wait-pins MAP COUNT [SECONDS]   wait-routes MAP [SECONDS]
 //   tags MAP               (the pins' name tags, " (faded)" added to a faded pin's)

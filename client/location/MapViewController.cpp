@@ -12,6 +12,7 @@
 #include "client/model/User.h"
 #include "client/model/Waypoint.h"
 #include "client/service/ServiceReachability.h"
+#include "client/trip/TripBoardViewController.h"
 #include "client/service/JSONConversion.h"
 #include "platform/Environment.h"
 #include "platform/Log.h"
@@ -75,15 +76,6 @@ constexpr double kCalloutPictureSide = 30;
 constexpr double kStaleAlpha = 0.45;
 // How long the line saying who arrived at a waypoint stays.
 constexpr std::chrono::seconds kTripBannerShown{10};
-
-// How long ago, as a person says it beside a name: "40 s ago", "4 min ago", "3 h ago".
-std::string ageText(std::chrono::seconds age) {
-    const auto s = age.count();
-    if (s < 60) return fmt::format("{} s ago", s);
-    if (s < 3600) return fmt::format("{} min ago", s / 60);
-    if (s < 48 * 3600) return fmt::format("{} h ago", s / 3600);
-    return fmt::format("{} d ago", s / 86400);
-}
 }  // namespace
 
 void MapViewController::loadView() {
@@ -115,6 +107,16 @@ void MapViewController::loadView() {
     showEveryoneButton->setTitle("Show everyone");
     showEveryoneButton->addTarget(ui::Control::Event::primaryAction, [this](ui::Control&) { showEveryone(); });
     view()->addSubview(showEveryoneButton);
+    tripButton = std::make_shared<ui::Button>("tripBoard");
+    tripButton->setTitle("Trip board");
+    tripButton->setAccessibilityLabel("Trip board");
+    tripButton->addTarget(ui::Control::Event::primaryAction, [this](ui::Control&) { showTripBoard(); });
+    view()->addSubview(tripButton);
+}
+
+void MapViewController::showTripBoard() {
+    if (auto* navigation = navigationController())
+        navigation->pushViewController(std::make_shared<TripBoardViewController>(), true);
 }
 
 void MapViewController::viewDidLoad() {
@@ -255,6 +257,7 @@ void MapViewController::setupState() {
     groupStatus->setText(joined ? joined->jDescription.value_or("") : "NULL");
     unjoinButton->setHidden(!joined);
     showEveryoneButton->setHidden(!joined);
+    tripButton->setHidden(!joined);
     startHint->setHidden(joined != nullptr);
     showSharingState();
     showWaitingMembers();
@@ -539,7 +542,7 @@ void MapViewController::styleMemberPin(platform::AnnotationView& view, const Mem
                                            : std::chrono::seconds::max();
     const bool stale = limit && age > *limit;
     view.setAlpha(stale ? kStaleAlpha : 1.0);
-    if (stale && position.synchronized) label += " \u00b7 " + ageText(age);
+    if (stale && position.synchronized) label += " \u00b7 " + Functions::getAgeTextFromSeconds(age);
     view.setLabel(label.empty() ? std::nullopt : std::optional(label));
 }
 

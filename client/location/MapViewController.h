@@ -102,6 +102,8 @@ public:
     std::shared_ptr<platform::ui::Label> tripBanner;
     std::shared_ptr<platform::ui::Button> unjoinButton;
     std::shared_ptr<platform::ui::Button> showEveryoneButton;
+    // Leads to the trip board: who arrives when at the waypoints.
+    std::shared_ptr<platform::ui::Button> tripButton;
     std::shared_ptr<platform::MapView> map;
     std::vector<std::shared_ptr<KelpaAnnotation>> memberAnnotations;
     std::vector<std::shared_ptr<KelpaAnnotation>> waypointAnnotations;
@@ -123,6 +125,7 @@ private:
     void followTrip(const Group& group);
     void tripEventPushed(const platform::Notification& notification);
     void showTripBanner(const std::string& text);
+    void showTripBoard();
     // Tells the service that this map of the joined group opened or closed.
     void announceWatching(bool watching);
     void setWatchedByOthers(bool watched);

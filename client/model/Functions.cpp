@@ -6,6 +6,7 @@
 #include "platform/Preferences.h"
 #include "platform/phone/PhoneNumbers.h"
 
+#include <fmt/format.h>
 #include <openssl/rand.h>
 #include <openssl/sha.h>
 
@@ -107,5 +108,13 @@ std::string localTime(Date date, const char* format) {
 std::string Functions::getStringFromDate(Date date) { return localTime(date, "%d %b %Y, %H:%M:%S"); }
 
 std::string Functions::getTimeOfDayFromDate(Date date) { return localTime(date, "%H:%M"); }
+
+std::string Functions::getAgeTextFromSeconds(std::chrono::seconds age) {
+    const auto s = std::max<std::int64_t>(0, age.count());
+    if (s < 60) return fmt::format("{} s ago", s);
+    if (s < 3600) return fmt::format("{} min ago", s / 60);
+    if (s < 48 * 3600) return fmt::format("{} h ago", s / 3600);
+    return fmt::format("{} d ago", s / 86400);
+}
 
 }  // namespace kelpa

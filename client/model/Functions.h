@@ -2,6 +2,7 @@
 
 #include "client/service/DateFormat.h"
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +31,8 @@ public:
     static std::string getStringFromDate(Date date);
     // "14:02", local time.
     static std::string getTimeOfDayFromDate(Date date);
+    // How long ago, as a person says it beside a name: "40 s ago", "4 min ago", "3 h ago".
+    static std::string getAgeTextFromSeconds(std::chrono::seconds age);
 
     static constexpr const char* kDeviceIDKey = "kDeviceID";
 };

@@ -113,7 +113,7 @@ std::string TripBoard::marks(const TripBoardRow& row) const {
                                              row.trip->reached.end();
         const bool here = row.trip && row.trip->at == number;
         if (!out.empty()) out += " ";
-        out += fmt::format("{}{}", here ? "\u2022" : reached ? "\u2713" : "\u00b7", number);
+        out += fmt::format("{}{}", here ? "\u25cf" : reached ? "\u2713" : "\u25cb", number);
     }
     return out;
 }

@@ -40,7 +40,7 @@ public:
 
     // "850 m", "12.4 km"; "-" without a distance.
     static std::string distanceText(const std::optional<double>& metres);
-    // One mark a waypoint: "✓" reached, "•" there now, "·" ahead, each with its number.
+    // One mark a waypoint: "✓" reached, "●" there now, "○" ahead, each with its number.
     std::string marks(const TripBoardRow& row) const;
 
 private:

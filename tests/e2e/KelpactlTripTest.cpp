@@ -235,7 +235,7 @@ TEST_P(KelpactlTrip, TheTripBoardFollowsAnArrivalAtAWaypoint) {
     EXPECT_TRUE(board.at("members")[1].at("next").is_null());
     const auto table = ben.text({"trip", groupID});
     EXPECT_THAT(table.out, HasSubstr("Member  Next  Distance  Arrives  Seen"));
-    EXPECT_THAT(table.out, HasSubstr("\u20221 \u00b72"));  // at 1, 2 ahead
+    EXPECT_THAT(table.out, HasSubstr("\u25cf1 \u25cb2"));  // at 1, 2 ahead
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, KelpactlTrip, ::testing::Values("sqlite", "postgresql"),

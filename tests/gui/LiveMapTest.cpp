@@ -97,7 +97,7 @@ TEST_F(LiveMapTest, TheJoinedGroupsMemberWaypointsAndARouteOnTheMap) {
     ASSERT_FALSE(groupID.empty());
     ctl(me, {"join", groupID});
     ctl(ann, {"share", writeTrack(root / "ann.gpx", 48.1400, 11.5700), "--group", groupID, "--once"});
-    const auto annReported = std::chrono::steady_clock::now();
+    auto annReported = std::chrono::steady_clock::now();
 
     app.start({"--service", serviceURL, "--track", writeTrack(root / "me.gpx", 48.1372, 11.5755), "--screenshot-dir",
                shots.string()},
@@ -141,6 +141,25 @@ TEST_F(LiveMapTest, TheJoinedGroupsMemberWaypointsAndARouteOnTheMap) {
     run("select-pin map Ann");
     run("settle");
     screenshot("11-live-map-member");
+
+    // Ann drives up to waypoint 1 and stops there: her device tells of the arrival, and the
+    // map says so for a while; the trip board has her at 1, heading for 2.
+    ctl(ann, {"share", writeTrack(root / "ann-at-1.gpx", 48.1500, 11.5800), "--group", groupID});
+    annReported = std::chrono::steady_clock::now();
+    run("wait-visible tripBanner 20");
+    EXPECT_EQ(run("text tripBanner"), "Ann arrived at 1");
+    run("show-place map 48.1440 11.5820 14");
+    run("wait-tiles 20");
+    screenshot("14-live-map-arrival");
+    run("tap tripBoard");
+    run("wait-screen TripBoardViewController 10");
+    run("wait-rows tripTable 2 10");
+    const auto board = run("rows tripTable");
+    EXPECT_NE(board.find("Ann | at 1 \u00b7 to 2 \u00b7 "), std::string::npos) << board;
+    EXPECT_NE(board.find("Mia | "), std::string::npos) << board;
+    screenshot("15-trip-board");
+    run("back");
+    run("wait-screen MapViewController 10");
 
     // The service goes away: the card says so, and Ann's pin stays where she was last seen,
     // faded with her age once that is two download intervals (20 s in a car).

@@ -119,10 +119,18 @@ Item {
                     Layout.fillWidth: true
                 }
             }
-            KButton {
-                id: unjoin
-                adapter: page.screen.widget("unjoin")
+            ColumnLayout {
+                spacing: 4
                 Layout.fillWidth: false
+                KButton {
+                    id: unjoin
+                    adapter: page.screen.widget("unjoin")
+                    Layout.fillWidth: true
+                }
+                KButton {
+                    adapter: page.screen.widget("tripBoard")
+                    Layout.fillWidth: true
+                }
             }
         }
     }

@@ -98,6 +98,34 @@ TEST_F(TripOnTheMap, ReportsCarryTheProgressAndEachArrivalOnce) {
     EXPECT_FALSE(trips.back().contains("events"));
 }
 
+TEST_F(TripOnTheMap, TheCardLeadsToTheTripBoardWhichFollowsThePushes) {
+    EXPECT_FALSE(driver.isVisible("tripBoard"));
+    // Bob has reported progress; the members' reload that the board asks for brings it.
+    auto group = tour();
+    group["Members"][1]["Device"]["Position"]["trip"] = {
+        {"next", 1}, {"distance", 2400}, {"eta", nullptr}, {"reached", json::array({0})}, {"at", nullptr}};
+    app.t.http().queueForAction(309, platform::FakeHttpClient::json(group["Members"]));
+    join(tour());
+    show();
+    ASSERT_TRUE(driver.tap("tripBoard"));
+    app.t.settle();
+    ASSERT_EQ(window->frontmostViewController()->className(), std::string("TripBoardViewController"));
+    EXPECT_EQ(driver.text("tripCaption"), "Tour: soonest arrival first");
+    auto rows = driver.rows("tripTable");
+    ASSERT_EQ(rows.size(), 2u);  // the joined members: Ann and Bob
+    EXPECT_EQ(rows[0].rfind("Bob | to 1 \u00b7 2.4 km \u00b7 seen ", 0), 0u) << rows[0];
+    EXPECT_EQ(rows[1].rfind("Ann | ", 0), 0u) << rows[1];
+
+    // Bob arrives at the last waypoint: no distance now, so after Ann, by name.
+    receive(event("6", "arrived", 1));
+    rows = driver.rows("tripTable");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1].rfind("Bob | at 1 \u00b7 all waypoints reached", 0), 0u) << rows[1];
+    ASSERT_TRUE(driver.goBack());
+    app.t.settle();
+    EXPECT_EQ(window->frontmostViewController()->className(), std::string("MapViewController"));
+}
+
 TEST_F(TripOnTheMap, AnArrivalIsReportedThoughTheBatterySaverWouldWait) {
     KelpaDefaults::setBatterySaver(true);
     join(tour());
