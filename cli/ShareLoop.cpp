@@ -89,13 +89,15 @@ void ShareLoop::report(std::size_t index) {
             return stepDone(index);
         }
     }
-    auto trip = trip_->status();
+    auto trip = trip_->report();
     position->reportPosition(
         fix.latitude, fix.longitude,
         [self = shared_from_this(), index, trip](std::int32_t code, std::optional<std::string> info, bool watched) {
             if (code == 0) {
                 self->saver_.setWatched(watched);
                 self->trip_->delivered(trip);
+            } else {
+                self->trip_->failed(trip);
             }
             self->reported(index, code, info);
         },

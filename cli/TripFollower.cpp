@@ -22,7 +22,7 @@ void TripFollower::start(Run& run, const std::string& groupID, bool follow) {
     // The group's record carries its waypoints and its members with their positions.
     GroupCommands::loadGroup(run, groupID, [&run, follow](std::shared_ptr<Group> group) {
         auto board = std::make_unique<TripBoard>(*group);
-        if (!follow) return run.succeed(TripTable::json(*board), TripTable::text(*board));
+        if (!follow) return run.succeed(TripTable::json(*board), TripTable::text(*board, run.now()));
         auto follower = std::make_shared<TripFollower>(run, std::move(board));
         run.keep(follower);
         follower->printBoard();
@@ -47,7 +47,7 @@ void TripFollower::didReceiveRemoteNotification(const nlohmann::json& payload) {
 
 void TripFollower::printBoard() {
     if (run_.json()) return run_.console().print(TripTable::json(*board_).dump() + "\n");
-    run_.console().print(TripTable::text(*board_) + "\n");
+    run_.console().print(TripTable::text(*board_, run_.now()) + "\n");
 }
 
 void TripFollower::printEvent(const nlohmann::json& push) {

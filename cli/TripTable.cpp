@@ -2,13 +2,13 @@
 
 #include "cli/RecordJson.h"
 #include "cli/RecordText.h"
+#include "client/model/Functions.h"
 #include "client/model/Utf8.h"
 #include "client/trip/TripBoard.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <ctime>
 #include <vector>
 
 namespace kelpa::cli {
@@ -22,26 +22,20 @@ std::size_t widthOf(const std::string& text) {
     return n;
 }
 
-std::string clockTime(const std::optional<std::chrono::system_clock::time_point>& time, const char* format) {
-    if (!time) return "-";
-    const std::time_t t = std::chrono::system_clock::to_time_t(*time);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char buffer[16];
-    std::strftime(buffer, sizeof buffer, format, &tm);
-    return buffer;
-}
 
 }  // namespace
 
-std::string TripTable::text(const TripBoard& board) {
+std::string TripTable::text(const TripBoard& board, std::chrono::system_clock::time_point now) {
     std::vector<std::vector<std::string>> lines{{"Member", "Next", "Distance", "Arrives", "Seen", "Waypoints"}};
     for (const auto& row : board.rows()) {
         const auto& trip = row.trip;
         lines.push_back({row.name.empty() ? "user " + row.userID : row.name,
                          trip && trip->next ? std::to_string(*trip->next) : "-",
                          TripBoard::distanceText(trip ? trip->distance : std::nullopt),
-                         clockTime(trip ? trip->eta : std::nullopt, "%H:%M"), clockTime(row.seen, "%H:%M:%S"),
+                         trip && trip->eta ? Functions::getTimeOfDayFromDate(*trip->eta) : "-",
+                         row.seen ? Functions::getAgeTextFromSeconds(
+                                        std::chrono::duration_cast<std::chrono::seconds>(now - *row.seen))
+                                  : "-",
                          board.marks(row)});
     }
     std::vector<std::size_t> widths(lines[0].size(), 0);

@@ -464,19 +464,21 @@ void MapViewController::uploadLocation(const platform::Location& location) {
         device.position->deviceID = device.deviceID;
     }
     // The progress goes with the report; its events are sent until the service takes them.
-    auto trip = trip_ && tripGroupID_ == joined->groupID ? std::optional(trip_->status()) : std::nullopt;
+    auto trip = trip_ && tripGroupID_ == joined->groupID ? std::optional(trip_->report()) : std::nullopt;
     device.position->reportPosition(
         location.coordinate.latitude, location.coordinate.longitude,
         [weak = weakAs<MapViewController>(), generation = tripGeneration_, trip](std::int32_t code, Info info,
                                                                                bool watched) {
+            auto self = weak.lock();
+            const bool current = self && trip && self->trip_ && self->tripGeneration_ == generation;
+            if (current && code != 0) self->trip_->failed(*trip);
             if (code == 1) {
                 log(fmt::format("Position updating failed {}", info.value_or("(null)")));
             } else if (code == 0) {
                 log("Position Updated");
-                auto self = weak.lock();
                 if (!self) return;
                 self->setWatchedByOthers(watched);
-                if (trip && self->trip_ && self->tripGeneration_ == generation) self->trip_->delivered(*trip);
+                if (current) self->trip_->delivered(*trip);
             }
         },
         trip);

@@ -29,7 +29,7 @@ std::vector<TripEvent> TripTracker::fix(const platform::Location& fix) {
 std::vector<TripEvent> TripTracker::tick(Clock::time_point now) { return keep(progress_.tick(now)); }
 
 std::vector<TripEvent> TripTracker::keep(std::vector<TripEvent> events) {
-    pending_.insert(pending_.end(), events.begin(), events.end());
+    for (const auto& e : events) pending_.push_back({e, false});
     return events;
 }
 
@@ -57,21 +57,30 @@ std::optional<TripTracker::Clock::time_point> TripTracker::eta() const {
     return fix->timestamp + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(*seconds));
 }
 
-TripStatus TripTracker::status() const {
+TripStatus TripTracker::report() {
     TripStatus s;
     if (progress_.next()) s.next = progress_.next()->number;
     s.distance = distance();
     s.eta = eta();
     s.reached = progress_.reached();
     s.at = progress_.at();
-    s.events = pending_;
+    for (auto& p : pending_) {
+        if (p.sending) continue;
+        p.sending = true;
+        s.events.push_back(p.event);
+    }
     return s;
 }
 
 void TripTracker::delivered(const TripStatus& reported) {
-    // Events come in order and only at the end: the reported ones are the first ones.
-    const auto n = std::min(reported.events.size(), pending_.size());
-    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(n));
+    std::erase_if(pending_, [&reported](const Pending& p) {
+        return p.sending && std::find(reported.events.begin(), reported.events.end(), p.event) != reported.events.end();
+    });
+}
+
+void TripTracker::failed(const TripStatus& reported) {
+    for (auto& p : pending_)
+        if (std::find(reported.events.begin(), reported.events.end(), p.event) != reported.events.end()) p.sending = false;
 }
 
 }  // namespace kelpa

@@ -36,10 +36,13 @@ public:
     std::vector<TripEvent> fix(const platform::Location& fix);
     std::vector<TripEvent> tick(Clock::time_point now);
 
-    // What to report with the next position: the progress now and every event not yet taken.
-    TripStatus status() const;
-    // The service took a report made from `reported`: its events are not sent again.
+    // What to report with the next position: the progress now and the events that are
+    // neither taken by the service nor on their way in another report (those are now).
+    TripStatus report();
+    // The service took the report: its events are not sent again.
     void delivered(const TripStatus& reported);
+    // The report did not reach the service: its events go with the next one.
+    void failed(const TripStatus& reported);
 
     const TripProgress& progress() const { return progress_; }
     std::optional<double> distance() const;
@@ -51,7 +54,11 @@ private:
     TripProgress progress_;
     RecentSpeed speed_;
     std::shared_ptr<TripRoute> route_;
-    std::vector<TripEvent> pending_;
+    struct Pending {
+        TripEvent event;
+        bool sending = false;
+    };
+    std::vector<Pending> pending_;
 };
 
 }  // namespace kelpa

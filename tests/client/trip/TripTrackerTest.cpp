@@ -103,20 +103,27 @@ TEST_F(TripTrackerTest, EventsWaitUntilTheServiceTakesThem) {
     TripTracker tracker({{1, tripFix(0, 0, 0).coordinate}, {2, tripFix(3000, 0, 0).coordinate}}, std::nullopt);
     tracker.fix(tripFix(0, 0, 0));
     tracker.fix(tripFix(1, 0, 5));
-    const auto first = tracker.status();
+    const auto first = tracker.report();
     ASSERT_EQ(first.events.size(), 1u);
     EXPECT_EQ(first.at, 1);
     EXPECT_EQ(first.next, 2);
 
-    // Leaving before the service has answered: the next report carries both.
+    // Leaving before the service has answered: the next report carries only the departure,
+    // the arrival being on its way.
     drive(tracker, 10, 6, 30);
-    const auto second = tracker.status();
-    ASSERT_EQ(second.events.size(), 2u);
-    tracker.delivered(first);
-    ASSERT_EQ(tracker.status().events.size(), 1u);
-    EXPECT_EQ(tracker.status().events[0].kind, TripEvent::Kind::departed);
-    tracker.delivered(tracker.status());
-    EXPECT_TRUE(tracker.status().events.empty());
+    const auto second = tracker.report();
+    ASSERT_EQ(second.events.size(), 1u);
+    EXPECT_EQ(second.events[0].kind, TripEvent::Kind::departed);
+    EXPECT_TRUE(tracker.report().events.empty());
+    // The first report is lost: its arrival goes again with the next; the second is taken.
+    tracker.failed(first);
+    tracker.delivered(second);
+    const auto third = tracker.report();
+    ASSERT_EQ(third.events.size(), 1u);
+    EXPECT_EQ(third.events[0].kind, TripEvent::Kind::arrived);
+    tracker.delivered(third);
+    tracker.failed(third);  // an answer for a report already taken changes nothing
+    EXPECT_TRUE(tracker.report().events.empty());
 }
 
 TEST(TripStatus, GoesOverTheWireAndBack) {
