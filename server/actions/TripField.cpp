@@ -8,7 +8,7 @@ namespace {
 
 using json = nlohmann::json;
 
-constexpr std::size_t kMaxWaypoints = 200;  // as many as a group may have
+constexpr std::size_t kMaxReached = 200;  // as many waypoints as a group may have
 constexpr std::size_t kMaxEvents = 50;
 constexpr std::size_t kMaxTimeChars = 32;
 
@@ -21,7 +21,7 @@ json waypointNumber(const json& value, bool nullable) {
     return value;
 }
 
-json time(const json& value, bool nullable) {
+json timeText(const json& value, bool nullable) {
     if (nullable && value.is_null()) return value;
     if (!value.is_string() || value.get_ref<const std::string&>().size() > kMaxTimeChars) malformed();
     return value;
@@ -41,10 +41,10 @@ TripField TripField::parse(const std::string& text) {
         if (!in["distance"].is_number() || in["distance"].get<double>() < 0) malformed();
         out.status["distance"] = in["distance"];
     }
-    out.status["eta"] = in.contains("eta") ? time(in["eta"], true) : json(nullptr);
+    out.status["eta"] = in.contains("eta") ? timeText(in["eta"], true) : json(nullptr);
     out.status["reached"] = json::array();
     if (in.contains("reached")) {
-        if (!in["reached"].is_array() || in["reached"].size() > kMaxWaypoints) malformed();
+        if (!in["reached"].is_array() || in["reached"].size() > kMaxReached) malformed();
         for (const auto& n : in["reached"]) out.status["reached"].push_back(waypointNumber(n, false));
     }
     if (in.contains("events")) {
@@ -54,7 +54,7 @@ TripField TripField::parse(const std::string& text) {
             const auto& kind = e["event"];
             if (kind != "arrived" && kind != "departed" && kind != "passed") malformed();
             out.events.push_back(
-                {{"event", kind}, {"waypoint", waypointNumber(e["waypoint"], false)}, {"time", time(e["time"], false)}});
+                {{"event", kind}, {"waypoint", waypointNumber(e["waypoint"], false)}, {"time", timeText(e["time"], false)}});
         }
     }
     return out;
