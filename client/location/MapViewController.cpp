@@ -11,9 +11,9 @@
 #include "client/model/Position.h"
 #include "client/model/User.h"
 #include "client/model/Waypoint.h"
+#include "client/service/JSONConversion.h"
 #include "client/service/ServiceReachability.h"
 #include "client/trip/TripBoardViewController.h"
-#include "client/service/JSONConversion.h"
 #include "platform/Environment.h"
 #include "platform/Log.h"
 #include "platform/location/LocationAccuracy.h"
@@ -216,6 +216,8 @@ void MapViewController::joinedGroupChanged() {
                            joined->GroupType == followedGroup_->GroupType;
     if (sameGroup || joined == followedGroup_) {
         followedGroup_ = joined;
+        // A new record of the same group may bring other waypoints.
+        if (joined) followTrip(*joined);
         if (joined && !ownDeviceIn(*joined)) reloadOwnMember(joined);
         return;
     }
@@ -395,9 +397,10 @@ void MapViewController::showTripBanner(const std::string& text) {
     tripBanner->setText(text);
     tripBanner->setHidden(false);
     if (bannerTimer_) bannerTimer_->invalidate();
-    bannerTimer_ = platform::Timer::scheduledTimer(kTripBannerShown, false, [weak = weakAs<MapViewController>()](platform::Timer&) {
-        if (auto self = weak.lock()) self->tripBanner->setHidden(true);
-    });
+    bannerTimer_ = platform::Timer::scheduledTimer(kTripBannerShown, false,
+                                                   [weak = weakAs<MapViewController>()](platform::Timer&) {
+                                                       if (auto self = weak.lock()) self->tripBanner->setHidden(true);
+                                                   });
 }
 
 void MapViewController::shareFix(const platform::Location& fix) {

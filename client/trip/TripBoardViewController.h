@@ -6,6 +6,7 @@
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/TableView.h"
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@ namespace kelpa {
 
 class RowPictures;
 class TripBoard;
+struct TripBoardRow;
 class User;
 
 // The trip board of the joined group: each joined member with picture and name, the next
@@ -36,7 +38,7 @@ public:
         platform::ui::TableView& tableView, const platform::ui::IndexPath& indexPath) override;
 
     // The line under a member's name: "at 1 · to 2 · 11.1 km · arrives 10:20 · seen 40 s ago".
-    static std::string detailText(const struct TripBoardRow& row, std::chrono::system_clock::time_point now);
+    static std::string detailText(const TripBoardRow& row, std::chrono::system_clock::time_point now);
 
     std::shared_ptr<platform::ui::TableView> tripTable;
     // What the board is of, or why it is empty.
