@@ -20,7 +20,6 @@ public:
     static constexpr std::chrono::seconds kStretch{15};
 
     void add(const platform::Location& fix);
-    void reset() { fixes_.clear(); }
 
     // Metres a second over the moving stretches of the window; none before there are any.
     std::optional<double> movingSpeed() const;

@@ -47,12 +47,10 @@ std::optional<TripTracker::Clock::time_point> TripTracker::eta() const {
     const auto moving = speed_.movingSpeed();
     std::optional<double> seconds;
     const auto leg = route_ ? route_->leg(*fix, *progress_.next()) : std::nullopt;
-    if (leg && leg->duration > 0 && moving && *moving > 0) {
-        // The route's time, as much longer as the member goes slower than it expects.
-        seconds = leg->duration * (leg->distance / leg->duration) / *moving;
-    } else if (moving && *moving > 0) {
-        seconds = *progress_.distanceToNext() / *moving;
-    }
+    // The route's time scaled by how much slower (or faster) the member goes than the route
+    // expects comes to the road distance at the member's speed; without a route, the
+    // straight one.
+    if (moving && *moving > 0) seconds = (leg ? leg->distance : *progress_.distanceToNext()) / *moving;
     if (!seconds) return std::nullopt;
     return fix->timestamp + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(*seconds));
 }

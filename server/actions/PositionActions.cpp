@@ -23,7 +23,8 @@ Step reportPosition(ActionContext& c) {
                           ? std::optional(TripField::parse(c.request().text("trip", TripField::kMaxChars)))
                           : std::nullopt;
     const auto device = c.device();
-    const auto group = c.store().reportPosition(me, device, lati, longi, c.now());
+    const auto group = c.store().reportPosition(me, device, lati, longi, c.now(),
+                                                trip ? std::optional(trip->status.dump()) : std::nullopt);
     if (!group) throw Refusal("Not joined to an open group on this device");
     nlohmann::json entry{{"userID", std::to_string(me)},
                          {"deviceID", std::to_string(device)},
@@ -31,7 +32,6 @@ Step reportPosition(ActionContext& c) {
                          {"longi", longi},
                          {"synchronized", WallClock::format(c.now())}};
     if (trip) {
-        c.store().setTrip(*group, me, trip->status.dump());
         entry["trip"] = trip->status;
         TripEvents::publish(c.store(), *group, me, trip->events, c.now());
     }

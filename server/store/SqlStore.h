@@ -82,8 +82,8 @@ public:
                    std::int64_t now) override;
     void clearJoined(std::int64_t group, std::int64_t user) override;
     std::optional<std::int64_t> reportPosition(std::int64_t user, std::int64_t device, double lati, double longi,
-                        std::int64_t now) override;
-    void setTrip(std::int64_t group, std::int64_t user, const std::string& trip) override;
+                                               std::int64_t now,
+                                               const std::optional<std::string>& trip = std::nullopt) override;
     std::vector<PositionRow> positions(std::int64_t group, std::int64_t now) override;
     std::int64_t purgeEndedPositions(std::int64_t now) override;
     bool setWatching(std::int64_t group, std::int64_t user, std::optional<std::int64_t> until) override;

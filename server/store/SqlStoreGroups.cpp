@@ -157,19 +157,15 @@ void SqlStore::clearJoined(I group, I user) {
               {group, user});
 }
 
-std::optional<std::int64_t> SqlStore::reportPosition(I user, I device, double lati, double longi, I now) {
+std::optional<std::int64_t> SqlStore::reportPosition(I user, I device, double lati, double longi, I now,
+                                                     const std::optional<std::string>& trip) {
     const auto rows = db_.query(
-        "UPDATE members SET lati = $3, longi = $4, synchronized = $5 WHERE user_id = $1 AND device_id = $2 AND "
-        "joined IS NOT NULL AND EXISTS (SELECT 1 FROM travel_groups g WHERE g.id = members.group_id AND "
-        "g.start_time <= $5 AND g.end_time >= $5) RETURNING group_id",
-        {user, device, lati, longi, now});
+        "UPDATE members SET lati = $3, longi = $4, synchronized = $5, trip = COALESCE($6, trip) WHERE user_id = $1 "
+        "AND device_id = $2 AND joined IS NOT NULL AND EXISTS (SELECT 1 FROM travel_groups g WHERE g.id = "
+        "members.group_id AND g.start_time <= $5 AND g.end_time >= $5) RETURNING group_id",
+        {user, device, lati, longi, now, trip ? SqlParam(*trip) : SqlParam(nullptr)});
     if (rows.empty()) return std::nullopt;
     return rows[0].integer(0);
-}
-
-void SqlStore::setTrip(I group, I user, const std::string& trip) {
-    db_.query("UPDATE members SET trip = $3 WHERE group_id = $1 AND user_id = $2 AND joined IS NOT NULL",
-              {group, user, trip});
 }
 
 std::vector<PositionRow> SqlStore::positions(I group, I now) {

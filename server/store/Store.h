@@ -126,11 +126,11 @@ public:
     // starts without one, leaving forgets it.
     // Stores the position of the user's membership joined with this device in a group whose
     // window is open, and returns that group; none (and nothing stored) when there is none.
+    // With `trip`, the progress along the waypoints the device reported with it (JSON text)
+    // is kept too; without, the progress kept stays.
     virtual std::optional<std::int64_t> reportPosition(std::int64_t user, std::int64_t device, double lati,
-                                                       double longi, std::int64_t now) = 0;
-    // Keeps the progress along the waypoints that the joined member's device reported with
-    // its position (JSON text); it goes with the position.
-    virtual void setTrip(std::int64_t group, std::int64_t user, const std::string& trip) = 0;
+                                                       double longi, std::int64_t now,
+                                                       const std::optional<std::string>& trip = std::nullopt) = 0;
     // The positions reported in the group by members joined now, while its window is open.
     virtual std::vector<PositionRow> positions(std::int64_t group, std::int64_t now) = 0;
     // Forgets the positions of groups whose window has ended; returns how many.
