@@ -1,11 +1,35 @@
 #include "server/Options.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdio>
 #include <thread>
 
 #include <CLI/CLI.hpp>
 
 namespace kelpa::server {
+namespace {
+
+// A number of seconds, minutes, hours or days ("90s", "30m", "24h", "7d"), up to ten years.
+std::optional<std::int64_t> durationSeconds(const std::string& text) {
+    constexpr std::int64_t kLongest = 3650LL * 86400;
+    if (text.size() < 2) return std::nullopt;
+    std::int64_t unit = 0;
+    switch (text.back()) {
+    case 's': unit = 1; break;
+    case 'm': unit = 60; break;
+    case 'h': unit = 3600; break;
+    case 'd': unit = 86400; break;
+    default: return std::nullopt;
+    }
+    std::int64_t count = 0;
+    const char* end = text.data() + text.size() - 1;
+    const auto [p, ec] = std::from_chars(text.data(), end, count);
+    if (ec != std::errc() || p != end || count < 0 || count > kLongest / unit) return std::nullopt;
+    return count * unit;
+}
+
+}  // namespace
 
 std::optional<Options> Options::parse(int argc, char** argv, int& exitCode) {
     Options o;
@@ -35,6 +59,10 @@ std::optional<Options> Options::parse(int argc, char** argv, int& exitCode) {
         ->check(CLI::Range(0, 64))->capture_default_str();
     app.add_option("--max-devices", o.maxDevicesPerUser, "devices bound per user")
         ->check(CLI::Range(1, 1000))->capture_default_str();
+    std::string trackRetention = "24h";
+    app.add_option("--track-retention", trackRetention,
+                   "how long tracks are kept after their group's end: a number with s, m, h or d")
+        ->capture_default_str();
     app.add_option("--password-cost", passwordCost, "argon2id cost: interactive or minimal")
         ->check(CLI::IsMember({"interactive", "minimal"}))->capture_default_str();
     try {
@@ -55,6 +83,13 @@ std::optional<Options> Options::parse(int argc, char** argv, int& exitCode) {
         exitCode = 2;
         return std::nullopt;
     }
+    const auto retention = durationSeconds(trackRetention);
+    if (!retention) {
+        std::fprintf(stderr, "--track-retention expects a number with s, m, h or d, got %s\n", trackRetention.c_str());
+        exitCode = 2;
+        return std::nullopt;
+    }
+    o.trackRetentionSeconds = *retention;
     o.cheapPasswordHashing = passwordCost == "minimal";
     if (o.ioThreads == 0) o.ioThreads = std::max(1, static_cast<int>(std::thread::hardware_concurrency() / 2));
     return o;

@@ -25,6 +25,8 @@ struct Options {
     // database worker, its flusher and the side pool.
     int ioThreads = 0;
     int maxDevicesPerUser = 10;
+    // How long a group's tracks are kept after its end.
+    std::int64_t trackRetentionSeconds = 24 * 3600;
     // Tests and sanitizer builds use libsodium's minimum argon2id cost.
     bool cheapPasswordHashing = false;
 

@@ -46,6 +46,7 @@ void Server::start() {
 
     Services::Limits limits;
     limits.maxDevicesPerUser = options_.maxDevicesPerUser;
+    limits.trackRetentionSeconds = options_.trackRetentionSeconds;
     services_.reset(new Services{
         PasswordHasher(options_.cheapPasswordHashing ? PasswordHasher::Cost::minimal()
                                                      : PasswordHasher::Cost::interactive()),
@@ -110,9 +111,10 @@ void Server::stopWhenIdle(int attempts) {
 
 void Server::purgePositions() {
     worker_->submit({
-        [](Store& store) {
+        [retention = options_.trackRetentionSeconds](Store& store) {
             const auto now = WallClock::now();
             store.purgeEndedPositions(now);
+            store.purgeTracks(now - retention);
             GroupViewers::expire(store, now);
         },
         [this](std::exception_ptr, bool) {

@@ -48,7 +48,8 @@ public:
 
 private:
     void stopWhenIdle(int attempts);
-    // Forgets the positions of ended groups now and then every minute.
+    // Forgets the positions of ended groups, and the tracks of groups ended longer ago than
+    // the retention, now and then every minute.
     void purgePositions();
     // Takes the held position frames out when the earliest falls due (on the timer's strand).
     void wakePositions(std::chrono::steady_clock::time_point due);

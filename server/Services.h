@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "server/security/DeviceKeys.h"
 #include "server/security/FailureThrottle.h"
@@ -20,6 +21,8 @@ struct Services {
         std::int64_t smsPerNumberPerHour = 5;
         std::int64_t phoneCodeValidSeconds = 15 * 60;
         std::size_t maxPictureBytes = 5 * 1024 * 1024;
+        // How long a group's tracks are kept after its end.
+        std::int64_t trackRetentionSeconds = 24 * 3600;
     };
 
     PasswordHasher hasher;

@@ -1,7 +1,15 @@
 #include "server/actions/PositionActions.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "server/actions/ActionContext.h"
 #include "server/actions/Dispatcher.h"
+#include "server/actions/FixBatch.h"
 #include "server/actions/RecordJson.h"
 #include "server/actions/Refusal.h"
 #include "server/actions/Replies.h"
@@ -14,30 +22,98 @@ namespace kelpa::server {
 namespace {
 
 constexpr std::int64_t kMaxWaypoints = 200;
+// How far ahead of the service's clock a device's clock may run.
+constexpr std::int64_t kFixAheadSeconds = 5 * 60;
+constexpr std::int64_t kMaxTrackEntries = 5000;
+
+// A date in the wire's format; whatever else the field holds is malformed.
+std::int64_t dateField(const Request& request, const std::string& name) {
+    std::optional<std::int64_t> value;
+    try {
+        value = WallClock::parse(request.text(name, 19));
+    } catch (const Refusal&) {
+    }
+    if (!value) throw Refusal("Malformed field " + name);
+    return *value;
+}
+
+// A position in push 303: as 201 lists it, with the member's user.
+nlohmann::json pushEntry(std::int64_t user, std::int64_t device, double lati, double longi, std::int64_t at) {
+    auto entry = RecordJson::position(PositionRow{device, lati, longi, at, std::nullopt});
+    entry["userID"] = std::to_string(user);
+    return entry;
+}
 
 Step reportPosition(ActionContext& c) {
     const auto me = c.signedInUser();
     const double lati = c.request().number("lati", -90, 90);
     const double longi = c.request().number("longi", -180, 180);
+    // A device that could not reach the service sends its newest fix with the time it was made.
+    const auto at = c.request().has("time") ? dateField(c.request(), "time") : c.now();
+    if (at > c.now() + kFixAheadSeconds) throw Refusal("Malformed field time");
     const auto trip = c.request().has("trip")
                           ? std::optional(TripField::parse(c.request().text("trip", TripField::kMaxChars)))
                           : std::nullopt;
     const auto device = c.device();
-    const auto group = c.store().reportPosition(me, device, lati, longi, c.now(),
-                                                trip ? std::optional(trip->status.dump()) : std::nullopt);
-    if (!group) throw Refusal("Not joined to an open group on this device");
-    nlohmann::json entry{{"userID", std::to_string(me)},
-                         {"deviceID", std::to_string(device)},
-                         {"lati", lati},
-                         {"longi", longi},
-                         {"synchronized", WallClock::format(c.now())}};
-    if (trip) {
-        entry["trip"] = trip->status;
-        TripEvents::publish(c.store(), *group, me, trip->events, c.now());
+    const auto report = c.store().reportPosition(me, device, lati, longi, at, c.now(),
+                                                 trip ? std::optional(trip->status.dump()) : std::nullopt);
+    if (!report) throw Refusal("Not joined to an open group on this device");
+    // The events happened even when a newer fix got here first.
+    if (trip) TripEvents::publish(c.store(), report->group, me, trip->events, c.now());
+    if (report->moved) {
+        auto entry = pushEntry(me, device, lati, longi, at);
+        if (trip) entry["trip"] = trip->status;
+        c.services().positions.reported(c.store(), report->group, std::move(entry), c.now());
     }
-    c.services().positions.reported(c.store(), *group, std::move(entry), c.now());
     // A reporter saving its battery reports every fix while somebody else looks.
-    return Step::reply({{"code", 0}, {"watched", GroupViewers::watchedByOthers(c.store(), *group, me, c.now())}});
+    return Step::reply(
+        {{"code", 0}, {"watched", GroupViewers::watchedByOthers(c.store(), report->group, me, c.now())}});
+}
+
+// Fixes a device kept while offline. A member who left since still sends the fixes made
+// before; the newest becomes the position only while joined with this device.
+Step reportFixes(ActionContext& c) {
+    const auto me = c.signedInUser();
+    const auto groupId = c.request().id("groupID");
+    auto batch = FixBatch::parse(c.request().text("fixes", FixBatch::kMaxChars));
+    c.requireMember(groupId, me);
+    const auto group = c.store().group(groupId);
+    if (!group) throw Refusal("Not a member of this group");
+    const auto device = c.device();
+    std::vector<TrackRow> fixes;
+    // Once the retention after the end has passed, a track is neither kept nor served.
+    if (group->endTime >= c.now() - c.services().limits.trackRetentionSeconds) {
+        for (auto& fix : batch.fixes) {
+            if (fix.at < group->startTime || fix.at > group->endTime || fix.at > c.now() + kFixAheadSeconds) continue;
+            fix.groupId = groupId;
+            fix.userId = me;
+            fix.deviceId = device;
+            fixes.push_back(fix);
+        }
+    }
+    if (fixes.empty()) return Step::reply({{"code", 0}, {"stored", 0}});
+    const auto stored = c.store().addFixes(fixes);
+    const auto& newest = *std::max_element(fixes.begin(), fixes.end(),
+                                           [](const TrackRow& a, const TrackRow& b) { return a.at < b.at; });
+    if (c.store().movePosition(groupId, me, device, newest.lati, newest.longi, newest.at, c.now()))
+        c.services().positions.reported(c.store(), groupId,
+                                        pushEntry(me, device, newest.lati, newest.longi, newest.at), c.now());
+    return Step::reply({{"code", 0}, {"stored", stored}});
+}
+
+Step trackEntries(ActionContext& c) {
+    const auto me = c.signedInUser();
+    const auto group = c.request().id("groupID");
+    const auto since = c.request().has("since") ? dateField(c.request(), "since") : 0;
+    const auto after = c.request().has("after")
+                           ? c.request().integer("after", 0, std::numeric_limits<std::int64_t>::max())
+                           : 0;
+    c.requireMember(group, me);
+    auto list = nlohmann::json::array();
+    for (const auto& fix : c.store().track(group, after, since, c.now() - c.services().limits.trackRetentionSeconds,
+                                           kMaxTrackEntries))
+        list.push_back(RecordJson::fix(fix));
+    return Step::reply(std::move(list));
 }
 
 Step watching(ActionContext& c) {
@@ -90,6 +166,8 @@ void PositionActions::install(Dispatcher& d) {
     d.add(200, reportPosition);
     d.add(201, positions);
     d.add(202, watching);
+    d.add(203, reportFixes);
+    d.add(204, trackEntries);
     d.add(400, addWaypoint);
     d.add(401, waypoints);
 }

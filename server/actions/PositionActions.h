@@ -4,7 +4,7 @@ namespace kelpa::server {
 
 class Dispatcher;
 
-// Positions and waypoints (200, 201, 400, 401).
+// Positions, tracks and waypoints (200 to 204, 400, 401).
 class PositionActions {
 public:
     static void install(Dispatcher& dispatcher);

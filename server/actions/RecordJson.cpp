@@ -55,6 +55,15 @@ json RecordJson::waypoint(const WaypointRow& w) {
             {"groupID", std::to_string(w.groupId)}};
 }
 
+json RecordJson::fix(const TrackRow& f) {
+    return {{"id", std::to_string(f.id)},
+            {"userID", std::to_string(f.userId)},
+            {"deviceID", std::to_string(f.deviceId)},
+            {"lati", f.lati},
+            {"longi", f.longi},
+            {"time", WallClock::format(f.at)}};
+}
+
 json RecordJson::message(const MessageRow& m) {
     return {{"messageID", std::to_string(m.id)},
             {"text", m.text},

@@ -8,6 +8,7 @@
 #include "server/store/MemberRow.h"
 #include "server/store/MessageRow.h"
 #include "server/store/PositionRow.h"
+#include "server/store/TrackRow.h"
 #include "server/store/UserRow.h"
 #include "server/store/WaypointRow.h"
 
@@ -23,6 +24,8 @@ public:
     static nlohmann::json member(const MemberRow& member, std::int64_t viewer);
     static nlohmann::json position(const PositionRow& position);
     static nlohmann::json waypoint(const WaypointRow& waypoint);
+    // An entry of a member's track.
+    static nlohmann::json fix(const TrackRow& fix);
     static nlohmann::json message(const MessageRow& message);
     static nlohmann::json group(const GroupRow& group, const std::vector<MemberRow>& members,
                                 const std::vector<WaypointRow>& waypoints, std::int64_t viewer);

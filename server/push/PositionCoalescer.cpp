@@ -8,7 +8,7 @@ std::string memberOf(const nlohmann::json& position) {
     return user != position.end() && user->is_string() ? user->get<std::string>() : std::string();
 }
 
-// The service's time of the report ("2026-03-02T08:59:00" sorts as it reads).
+// The time of the fix ("2026-03-02T08:59:00" sorts as it reads).
 std::string reportedAt(const nlohmann::json& position) {
     const auto at = position.find("synchronized");
     return at != position.end() && at->is_string() ? at->get<std::string>() : std::string();

@@ -184,6 +184,22 @@ CREATE INDEX members_watching ON members (watching_until) WHERE watching_until I
     R"SQL(
 ALTER TABLE members ADD COLUMN trip TEXT;
 )SQL",
+    // Every fix of a member in a group, kept until a retention after the group's end; a fix
+    // a device sends twice is kept once. The purges find ended groups by their end.
+    R"SQL(
+CREATE TABLE tracks (
+  id {ID},
+  group_id {BIG} NOT NULL REFERENCES travel_groups (id) ON DELETE CASCADE,
+  user_id {BIG} NOT NULL REFERENCES users (id),
+  device_id {BIG} NOT NULL REFERENCES devices (id),
+  at {BIG} NOT NULL,
+  lati {REAL} NOT NULL,
+  longi {REAL} NOT NULL,
+  UNIQUE (group_id, device_id, at)
+);
+CREATE INDEX tracks_group ON tracks (group_id, id);
+CREATE INDEX travel_groups_end ON travel_groups (end_time);
+)SQL",
 };
 
 std::string forDialect(std::string sql, std::string_view dialect) {

@@ -81,11 +81,17 @@ public:
     void setJoined(std::int64_t group, std::int64_t user, std::int64_t device,
                    std::int64_t now) override;
     void clearJoined(std::int64_t group, std::int64_t user) override;
-    std::optional<std::int64_t> reportPosition(std::int64_t user, std::int64_t device, double lati, double longi,
-                                               std::int64_t now,
-                                               const std::optional<std::string>& trip = std::nullopt) override;
+    std::optional<Report> reportPosition(std::int64_t user, std::int64_t device, double lati, double longi,
+                                         std::int64_t at, std::int64_t now,
+                                         const std::optional<std::string>& trip = std::nullopt) override;
     std::vector<PositionRow> positions(std::int64_t group, std::int64_t now) override;
     std::int64_t purgeEndedPositions(std::int64_t now) override;
+    bool movePosition(std::int64_t group, std::int64_t user, std::int64_t device, double lati, double longi,
+                      std::int64_t at, std::int64_t now) override;
+    std::int64_t addFixes(const std::vector<TrackRow>& fixes) override;
+    std::vector<TrackRow> track(std::int64_t group, std::int64_t after, std::int64_t since, std::int64_t endedSince,
+                                std::int64_t limit) override;
+    std::int64_t purgeTracks(std::int64_t endedBefore) override;
     bool setWatching(std::int64_t group, std::int64_t user, std::optional<std::int64_t> until) override;
     std::optional<std::int64_t> watchingUntil(std::int64_t group, std::int64_t user) override;
     std::vector<std::int64_t> viewerIds(std::int64_t group, std::int64_t now) override;

@@ -1,7 +1,10 @@
-// The group half of SqlStore: groups, members, positions and waypoints.
+// The group half of SqlStore: groups, members, positions, tracks and waypoints.
 #include "server/store/SqlStore.h"
 
 #include <algorithm>
+#include <utility>
+
+#include <fmt/format.h>
 
 namespace kelpa::server {
 namespace {
@@ -96,6 +99,7 @@ void SqlStore::deleteGroup(I id) {
     // Explicit deletes keep the engines alike even where cascading is switched off.
     db_.query("DELETE FROM members WHERE group_id = $1", {id});
     db_.query("DELETE FROM waypoints WHERE group_id = $1", {id});
+    db_.query("DELETE FROM tracks WHERE group_id = $1", {id});
     db_.query("DELETE FROM travel_groups WHERE id = $1", {id});
 }
 
@@ -157,15 +161,29 @@ void SqlStore::clearJoined(I group, I user) {
               {group, user});
 }
 
-std::optional<std::int64_t> SqlStore::reportPosition(I user, I device, double lati, double longi, I now,
-                                                     const std::optional<std::string>& trip) {
-    const auto rows = db_.query(
-        "UPDATE members SET lati = $3, longi = $4, synchronized = $5, trip = COALESCE($6, trip) WHERE user_id = $1 "
-        "AND device_id = $2 AND joined IS NOT NULL AND EXISTS (SELECT 1 FROM travel_groups g WHERE g.id = "
-        "members.group_id AND g.start_time <= $5 AND g.end_time >= $5) RETURNING group_id",
-        {user, device, lati, longi, now, trip ? SqlParam(*trip) : SqlParam(nullptr)});
-    if (rows.empty()) return std::nullopt;
-    return rows[0].integer(0);
+std::optional<Store::Report> SqlStore::reportPosition(I user, I device, double lati, double longi, I at, I now,
+                                                      const std::optional<std::string>& trip) {
+    // The membership must be joined with this device in a group open now; the fix goes into
+    // the track only when it was made inside the window.
+    const auto moved = ids(
+        "UPDATE members SET lati = $3, longi = $4, synchronized = $5, trip = COALESCE($7, trip) WHERE user_id = $1 "
+        "AND device_id = $2 AND joined IS NOT NULL AND (synchronized IS NULL OR synchronized <= $5) AND EXISTS "
+        "(SELECT 1 FROM travel_groups g WHERE g.id = members.group_id AND g.start_time <= $6 AND g.end_time >= $6) "
+        "RETURNING group_id",
+        {user, device, lati, longi, at, now, trip ? SqlParam(*trip) : SqlParam(nullptr)});
+    db_.execute("INSERT INTO tracks (group_id, user_id, device_id, at, lati, longi) SELECT m.group_id, m.user_id, "
+                "m.device_id, $5, $3, $4 FROM members m JOIN travel_groups g ON g.id = m.group_id WHERE m.user_id = "
+                "$1 AND m.device_id = $2 AND m.joined IS NOT NULL AND g.start_time <= $6 AND g.end_time >= $6 AND "
+                "g.start_time <= $5 AND g.end_time >= $5 ON CONFLICT (group_id, device_id, at) DO NOTHING",
+                {user, device, lati, longi, at, now});
+    if (!moved.empty()) return Report{moved[0], true};
+    // Not moved: an older fix than the position kept, or no such membership at all.
+    const auto joined = ids("SELECT m.group_id FROM members m JOIN travel_groups g ON g.id = m.group_id WHERE "
+                            "m.user_id = $1 AND m.device_id = $2 AND m.joined IS NOT NULL AND g.start_time <= $3 "
+                            "AND g.end_time >= $3",
+                            {user, device, now});
+    if (joined.empty()) return std::nullopt;
+    return Report{joined[0], false};
 }
 
 std::vector<PositionRow> SqlStore::positions(I group, I now) {
@@ -186,6 +204,66 @@ std::int64_t SqlStore::purgeEndedPositions(I now) {
                   "synchronized IS NOT NULL AND group_id IN (SELECT id FROM travel_groups WHERE end_time < $1) RETURNING group_id",
                   {now})
             .size());
+}
+
+bool SqlStore::movePosition(I group, I user, I device, double lati, double longi, I at, I now) {
+    return !ids("UPDATE members SET lati = $4, longi = $5, synchronized = $6 WHERE group_id = $1 AND user_id = $2 "
+                "AND device_id = $3 AND joined IS NOT NULL AND (synchronized IS NULL OR synchronized < $6) AND EXISTS "
+                "(SELECT 1 FROM travel_groups g WHERE g.id = members.group_id AND g.start_time <= $7 AND "
+                "g.end_time >= $7) RETURNING group_id",
+                {group, user, device, lati, longi, at, now})
+                .empty();
+}
+
+std::int64_t SqlStore::addFixes(const std::vector<TrackRow>& fixes) {
+    // A few statements of fixed sizes rather than one per fix or one per batch size: each
+    // size is prepared once and kept.
+    static const std::vector<std::pair<std::size_t, std::string>> statements = [] {
+        std::vector<std::pair<std::size_t, std::string>> out;
+        for (const std::size_t rows : {100, 10, 1}) {
+            std::string text = "INSERT INTO tracks (group_id, user_id, device_id, at, lati, longi) VALUES ";
+            for (std::size_t r = 0; r < rows; ++r) {
+                const auto p = r * 6;
+                text += fmt::format("{}(${}, ${}, ${}, ${}, ${}, ${})", r ? ", " : "", p + 1, p + 2, p + 3, p + 4,
+                                    p + 5, p + 6);
+            }
+            out.emplace_back(rows, text + " ON CONFLICT (group_id, device_id, at) DO NOTHING");
+        }
+        return out;
+    }();
+    I stored = 0;
+    std::size_t next = 0;
+    for (const auto& [rows, text] : statements) {
+        for (; fixes.size() - next >= rows; next += rows) {
+            std::vector<SqlParam> params;
+            params.reserve(rows * 6);
+            for (std::size_t i = next; i < next + rows; ++i) {
+                const auto& f = fixes[i];
+                params.insert(params.end(), {f.groupId, f.userId, f.deviceId, f.at, f.lati, f.longi});
+            }
+            stored += db_.execute(text, params);
+        }
+    }
+    return stored;
+}
+
+std::vector<TrackRow> SqlStore::track(I group, I after, I since, I endedSince, I limit) {
+    std::vector<TrackRow> out;
+    // Fixes of members who left the group stay out; the end is checked here too, so nothing
+    // is served between the retention's end and the purge.
+    for (const auto& r : db_.query(
+             "SELECT t.id, t.group_id, t.user_id, t.device_id, t.at, t.lati, t.longi FROM tracks t JOIN "
+             "travel_groups g ON g.id = t.group_id JOIN members m ON m.group_id = t.group_id AND m.user_id = "
+             "t.user_id WHERE t.group_id = $1 AND t.id > $2 AND t.at >= $3 AND g.end_time >= $4 ORDER BY t.id "
+             "LIMIT $5",
+             {group, after, since, endedSince, limit}))
+        out.push_back({r.integer(0), r.integer(1), r.integer(2), r.integer(3), r.integer(4), r.real(5), r.real(6)});
+    return out;
+}
+
+std::int64_t SqlStore::purgeTracks(I endedBefore) {
+    return db_.execute("DELETE FROM tracks WHERE group_id IN (SELECT id FROM travel_groups WHERE end_time < $1)",
+                       {endedBefore});
 }
 
 bool SqlStore::setWatching(I group, I user, std::optional<I> until) {

@@ -10,6 +10,7 @@
 #include "server/store/MemberRow.h"
 #include "server/store/MessageRow.h"
 #include "server/store/PositionRow.h"
+#include "server/store/TrackRow.h"
 #include "server/store/UserRow.h"
 #include "server/store/WaypointRow.h"
 
@@ -124,17 +125,41 @@ public:
     virtual void clearJoined(std::int64_t group, std::int64_t user) = 0;
     // Positions belong to the membership they were reported in: a member joining (again)
     // starts without one, leaving forgets it.
-    // Stores the position of the user's membership joined with this device in a group whose
-    // window is open, and returns that group; none (and nothing stored) when there is none.
-    // With `trip`, the progress along the waypoints the device reported with it (JSON text)
-    // is kept too; without, the progress kept stays.
-    virtual std::optional<std::int64_t> reportPosition(std::int64_t user, std::int64_t device, double lati,
-                                                       double longi, std::int64_t now,
-                                                       const std::optional<std::string>& trip = std::nullopt) = 0;
+    // What a report did: the group of the membership it went to, and whether the fix became
+    // the member's position (one older than the position kept does not).
+    struct Report {
+        std::int64_t group = 0;
+        bool moved = false;
+    };
+    // Takes a fix made at `at` by the user's membership joined with this device in a group
+    // whose window is open at `now`: into the track when `at` lies inside the window (once per
+    // device and time), and as the position unless the position kept is newer. None (and
+    // nothing kept) when there is no such membership. With `trip`, the progress along the
+    // waypoints the device reported with it (JSON text) goes with the position; without, the
+    // progress kept stays.
+    virtual std::optional<Report> reportPosition(std::int64_t user, std::int64_t device, double lati, double longi,
+                                                 std::int64_t at, std::int64_t now,
+                                                 const std::optional<std::string>& trip = std::nullopt) = 0;
     // The positions reported in the group by members joined now, while its window is open.
     virtual std::vector<PositionRow> positions(std::int64_t group, std::int64_t now) = 0;
     // Forgets the positions of groups whose window has ended; returns how many.
     virtual std::int64_t purgeEndedPositions(std::int64_t now) = 0;
+    // Makes a fix the position of the user's membership in the group if it is joined with
+    // this device, the window is open at `now` and no position as new or newer is kept.
+    virtual bool movePosition(std::int64_t group, std::int64_t user, std::int64_t device, double lati, double longi,
+                              std::int64_t at, std::int64_t now) = 0;
+
+    // Tracks: every fix of the members in a group, kept until a retention after its end.
+    // Keeps the fixes as given, skipping those held already (same group, device and time);
+    // returns how many were new.
+    virtual std::int64_t addFixes(const std::vector<TrackRow>& fixes) = 0;
+    // The group's track entries after the entry `after` made at `since` or later, in the order
+    // they arrived, at most `limit`; those of members only, and none when the group ended
+    // before `endedSince`.
+    virtual std::vector<TrackRow> track(std::int64_t group, std::int64_t after, std::int64_t since,
+                                        std::int64_t endedSince, std::int64_t limit) = 0;
+    // Deletes the tracks of the groups that ended before `endedBefore`; returns how many fixes.
+    virtual std::int64_t purgeTracks(std::int64_t endedBefore) = 0;
     // Who has the group's live map open: a joined membership holds a lease until a time.
     // Sets (or with none ends) the lease of the user's joined membership; false when the
     // user is not joined to the group.
