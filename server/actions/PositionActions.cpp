@@ -49,8 +49,9 @@ Step reportPosition(ActionContext& c) {
     const double lati = c.request().number("lati", -90, 90);
     const double longi = c.request().number("longi", -180, 180);
     // A device that could not reach the service sends its newest fix with the time it was made.
-    const auto at = c.request().has("time") ? dateField(c.request(), "time") : c.now();
-    if (at > c.now() + kFixAheadSeconds) throw Refusal("Malformed field time");
+    // A fix cannot be made after it arrives: a device clock running ahead counts as now, so
+    // that its live position still goes through.
+    const auto at = c.request().has("time") ? std::min(dateField(c.request(), "time"), c.now()) : c.now();
     const auto trip = c.request().has("trip")
                           ? std::optional(TripField::parse(c.request().text("trip", TripField::kMaxChars)))
                           : std::nullopt;

@@ -127,25 +127,20 @@ protected:
 };
 
 TEST_P(TrackTest, LiveReportsGoIntoTheTrackAndOnlyTheNewestBecomesThePosition) {
-    const auto before = WallClock::now();
-    ASSERT_EQ(report(*ann, 47.0, std::nullopt), kReported);
-    const auto after = WallClock::now();
     // Each report in turn; only a fix at least as new as the position kept moves it.
     const struct {
         double lati;
         std::int64_t at;
-        json reply;
         bool kept;  // a new entry of the track
     } reports[] = {
-        {47.2, t0 + 60, kReported, true},
-        {47.2, t0 + 60, kReported, false},   // the same fix again
-        {47.1, t0 - 600, kReported, true},   // older than the position: track only
-        {46.0, t0 - 8000, kReported, false}, // before the window opened: neither
-        {45.0, t0 + 900, kMalformedTime, false},
+        {47.2, t0 - 60, true},
+        {47.2, t0 - 60, false},    // the same fix again
+        {47.1, t0 - 600, true},    // older than the position: track only
+        {46.0, t0 - 8000, false},  // before the window opened: neither
     };
-    std::int64_t rows = 1;
+    std::int64_t rows = 0;
     for (const auto& r : reports) {
-        EXPECT_EQ(report(*ann, r.lati, r.at), r.reply) << r.lati;
+        EXPECT_EQ(report(*ann, r.lati, r.at), kReported) << r.lati;
         rows += r.kept ? 1 : 0;
         EXPECT_EQ(rowsOf(group), rows) << r.lati;
     }
@@ -154,20 +149,30 @@ TEST_P(TrackTest, LiveReportsGoIntoTheTrackAndOnlyTheNewestBecomesThePosition) {
 
     const auto position = positionOf(*ann);
     EXPECT_EQ(position.at("lati"), 47.2) << position;
-    EXPECT_EQ(position.at("synchronized"), WallClock::format(t0 + 60));
+    EXPECT_EQ(position.at("synchronized"), WallClock::format(t0 - 60));
+    // Without a time the fix counts as made when it arrives: the newest now.
+    const auto before = WallClock::now();
+    ASSERT_EQ(report(*ann, 47.0, std::nullopt), kReported);
+    const auto after = WallClock::now();
+    EXPECT_EQ(positionOf(*ann).at("lati"), 47.0);
     const auto track = wholeTrack(*dan);
     ASSERT_EQ(track.size(), 3u) << track;
-    const auto first = WallClock::parse(track[0].at("time").get<std::string>()).value_or(0);
-    EXPECT_TRUE(first >= before && first <= after) << track[0];
-    EXPECT_EQ(track[0].at("lati"), 47.0);
-    EXPECT_EQ(track[1], (json{{"id", track[1].at("id")}, {"userID", ann->userId()}, {"deviceID", deviceIdOf(*ann)},
-                              {"lati", 47.2}, {"longi", 11.5}, {"time", WallClock::format(t0 + 60)}}));
-    EXPECT_EQ(track[2].at("time"), WallClock::format(t0 - 600));
+    EXPECT_EQ(track[0], (json{{"id", track[0].at("id")}, {"userID", ann->userId()}, {"deviceID", deviceIdOf(*ann)},
+                              {"lati", 47.2}, {"longi", 11.5}, {"time", WallClock::format(t0 - 60)}}));
+    EXPECT_EQ(track[1].at("time"), WallClock::format(t0 - 600));
+    const auto last = WallClock::parse(track[2].at("time").get<std::string>()).value_or(0);
+    EXPECT_TRUE(last >= before && last <= after) << track[2];
+    EXPECT_EQ(track[2].at("lati"), 47.0);
+    // A device clock running ahead: the fix counts as made when it arrives, so the live
+    // position still goes through, and nothing is kept in the future.
+    ASSERT_EQ(report(*ann, 45.0, WallClock::now() + 900), kReported);
+    for (const auto& entry : wholeTrack(*dan))
+        EXPECT_LE(WallClock::parse(entry.at("time").get<std::string>()).value_or(0), WallClock::now()) << entry;
 
     // Ben was pushed the position with the fix's time.
     ASSERT_TRUE(benPushes->waitFor([&](const json& p) {
         const auto entry = entryOf(p, *ann);
-        return entry.is_object() && entry.at("lati") == 47.2 && entry.at("synchronized") == WallClock::format(t0 + 60);
+        return entry.is_object() && entry.at("lati") == 47.2 && entry.at("synchronized") == WallClock::format(t0 - 60);
     }));
     // An older fix is not pushed. Restarted, the service has no frame held that a push could
     // hide in: Ann's would go out at once, before Cid's.
