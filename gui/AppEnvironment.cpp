@@ -7,6 +7,7 @@
 #include "platform/bluetooth/SimulatedRadio.h"
 #include "platform/contacts/VCardAddressBook.h"
 #include "platform/kits/CrashKit.h"
+#include "platform/location/FixStore.h"
 #include "platform/location/NominatimGeocoder.h"
 #include "platform/location/TrackLocationProvider.h"
 #include "platform/maps/OsrmRouting.h"
@@ -39,6 +40,9 @@ std::shared_ptr<QtMainQueue> AppEnvironment::mainQueue() {
 
 void AppEnvironment::addDeviceServices(Environment& env, const StartOptions& options) {
     env.crashKit = std::make_shared<CrashKit>(Paths::configDirectory() / "crash");
+    if (!env.fixStore)
+        log("fixes are not kept on this device: " + (Paths::configDirectory() / "fixes.sqlite").string() +
+            " cannot be opened");
     env.geocoding = std::make_shared<NominatimGeocoder>(options.geocoderURL.value_or(NominatimGeocoder::kDefaultBaseURL));
     env.routing = std::make_shared<OsrmRouting>(options.routingURL.value_or(OsrmRouting::kDefaultBaseURL));
     if (options.directionsURL) env.mapsDirectionsURL = *options.directionsURL;

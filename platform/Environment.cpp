@@ -8,6 +8,7 @@
 #include "platform/WorkerPool.h"
 #include "platform/kits/UnconfiguredFacebookKit.h"
 #include "platform/kits/UnconfiguredTwitterKit.h"
+#include "platform/location/FixStore.h"
 
 #include <iostream>
 
@@ -54,6 +55,7 @@ std::shared_ptr<Environment> Environment::makeDefault() {
     env->twitter = std::make_shared<UnconfiguredTwitterKit>();
     env->strings = {{"Cancel", "Cancel"}};
     env->documentsDirectory = Paths::documentsDirectory();
+    env->fixStore = FixStore::open(Paths::configDirectory() / "fixes.sqlite");
     env->logSink = [](std::string_view line) { std::clog << line << '\n'; };
     return env;
 }

@@ -25,6 +25,7 @@ class RoutingService;
 class BluetoothRadio;
 class PushService;
 class AddressBookSource;
+class FixStore;
 namespace ui {
 class UrlOpener;
 class ImageSource;
@@ -55,6 +56,8 @@ public:
     std::shared_ptr<AddressBookSource> addressBook;
     std::shared_ptr<ui::UrlOpener> urlOpener;
     std::shared_ptr<ui::ImageSource> imageSource;
+    // This installation's own fixes, kept until the service has them; none keeps nothing.
+    std::shared_ptr<FixStore> fixStore;
     // The operating system's version as the screens read it.
     std::string systemVersion = "17.0";
     // The application's string table: display texts by key.
