@@ -12,6 +12,7 @@
 #include "client/model/Member.h"
 #include "client/model/Position.h"
 #include "client/model/User.h"
+#include "client/trip/TripGpx.h"
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
@@ -124,6 +125,17 @@ void listPositions(Run& run, const std::string& groupID) {
             run.succeed({{"ok", true}, {"groupID", groupID}, {"positions", list}}, text);
         });
 }
+
+void exportTrip(Run& run, const std::string& groupID) {
+    GroupCommands::loadGroup(run, groupID, [&run](std::shared_ptr<Group> group) {
+        group->loadTracks(std::nullopt, [&run, group](std::optional<std::vector<TrackPoint>> points, Info error) {
+            if (!points) return run.fail(orNone(error, "loading the tracks failed"));
+            const auto gpx = TripGpx::write(*group, *points);
+            run.succeed({{"ok", true}, {"groupID", group->groupID.value_or("")}, {"points", points->size()}, {"gpx", gpx}},
+                        gpx);
+        });
+    });
+}
 }  // namespace
 
 void GroupCommands::loadGroup(Run& run, const std::string& groupID, std::function<void(std::shared_ptr<Group>)> next) {
@@ -191,6 +203,8 @@ void GroupCommands::add(CLI::App& app, Invocation& chosen) {
               [](Run& run, const Targets& t) { TripFollower::start(run, t.groupID, t.follow); })
         ->add_flag("--follow", targets->follow,
                    "Go on printing the board as positions and arrivals come (of a group you have joined)");
+    withGroup("export", "Write a group's trip as GPX 1.1 (waypoints, and each member's track) to standard output",
+              [](Run& run, const Targets& t) { exportTrip(run, t.groupID); });
     withGroup("invite", "Invite a user into a group",
               [](Run& run, const Targets& t) { invite(run, t.groupID, t.userID); })
         ->add_option("user", targets->userID, "User identifier")

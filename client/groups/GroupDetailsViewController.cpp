@@ -7,12 +7,18 @@
 #include "client/model/Functions.h"
 #include "client/model/Group.h"
 #include "client/model/User.h"
+#include "client/service/Reply.h"
+#include "client/trip/TripExport.h"
 #include "platform/Environment.h"
 #include "platform/MainQueue.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/StoryboardSegue.h"
 
 #include <fmt/format.h>
+
+#include <filesystem>
 
 namespace kelpa {
 
@@ -61,6 +67,10 @@ void GroupDetailsViewController::loadView() {
     });
     bluetoothView->addSubview(bluetoothSegment);
     root.addSubview(bluetoothView);
+    exportTripButton = std::make_shared<ui::Button>("exportTrip");
+    exportTripButton->setTitle("Export trip");
+    exportTripButton->addTarget(ui::Control::Event::primaryAction, [this](ui::Control&) { exportTrip(); });
+    root.addSubview(exportTripButton);
     // The control shows what is on the air, also when that changes under it (the radio goes
     // off, another screen stops the advertiser).
     advertisingObserver_ = platform::NotificationSubscription(
@@ -164,6 +174,27 @@ void GroupDetailsViewController::prepareForSegue(ui::StoryboardSegue& segue, ui:
     if (auto members = std::dynamic_pointer_cast<GroupMembersTableViewController>(segue.destinationViewController())) {
         members->group = group;
     }
+}
+
+void GroupDetailsViewController::exportTrip() {
+    if (!group) return;
+    exportTripButton->setEnabled(false);
+    TripExport::exportGroup(group, [weak = weakAs<GroupDetailsViewController>()](
+                                       std::optional<std::filesystem::path> file, Info error) {
+        auto self = weak.lock();
+        if (!self) return;
+        self->exportTripButton->setEnabled(true);
+        if (!file) return ScreenSupport::presentOK(*self, "Export failed", error.value_or(Reply::kUnknownError));
+        auto alert = ui::AlertController::alertControllerWithTitle("Trip exported", "Saved to " + file->string(),
+                                                                   ui::AlertController::Style::alert);
+        alert->addAction(ui::AlertAction::actionWithTitle("Open", ui::AlertAction::Style::defaultStyle,
+                                                          [url = "file://" + file->string()](ui::AlertAction&) {
+                                                              if (auto app = ui::Application::sharedApplication())
+                                                                  app->openURL(url);
+                                                          }));
+        alert->addAction(ui::AlertAction::actionWithTitle("OK", ui::AlertAction::Style::cancel, nullptr));
+        self->presentViewController(alert, true);
+    });
 }
 
 }  // namespace kelpa

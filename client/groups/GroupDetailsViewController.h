@@ -31,6 +31,8 @@ public:
     void setupBluetoothView();
     void setupBluetoothSegment();
     void bluetoothSegmentChanged(platform::ui::SegmentedControl& sender);
+    // Saves the members' tracks and the waypoints as a GPX file and says where.
+    void exportTrip();
 
     std::shared_ptr<Group> group;
 
@@ -45,6 +47,7 @@ public:
     std::shared_ptr<platform::ui::SegmentedControl> joinSegment;
     std::shared_ptr<platform::ui::View> bluetoothView;
     std::shared_ptr<platform::ui::SegmentedControl> bluetoothSegment;
+    std::shared_ptr<platform::ui::Button> exportTripButton;
 
 private:
     platform::NotificationSubscription advertisingObserver_;

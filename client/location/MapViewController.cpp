@@ -13,6 +13,7 @@
 #include "client/model/Waypoint.h"
 #include "client/service/JSONConversion.h"
 #include "client/service/ServiceReachability.h"
+#include "client/trip/FixBacklog.h"
 #include "client/trip/TripBoardViewController.h"
 #include "platform/Environment.h"
 #include "platform/Log.h"
@@ -177,6 +178,8 @@ void MapViewController::followJoinedGroup() {
         saver_.reset();
     }
     pinnedGroupID_ = joined->groupID;
+    // Also when coming back: the trails fill what happened while the map was not shown.
+    loadTrails(*joined);
     followTrip(*joined);
     announceWatching(true);
     // A fix that does not come within two intervals from now is a position not shared.
@@ -301,6 +304,8 @@ void MapViewController::downloadPositions() {
             }
         }
         log("positions downloaded");
+        // A device standing still reports nothing new; the answer says the service is back.
+        if (!error && positions) FixBacklog::current().sendRest();
         if (auto self = weak.lock()) {
             self->addMemberAnnotations();
             self->showSharingState();
@@ -408,6 +413,8 @@ void MapViewController::shareFix(const platform::Location& fix) {
     tripFixSeenAt_ = platform::Environment::current()->mainQueue->now();
     if (!happened && KelpaDefaults::batterySaver() && Group::getJoinedGroup() && !saver_.shouldReport(fix)) {
         if (map) map->setUserLocationFix(fix);
+        // Held back from the live view, not from the track: it goes with the next batch.
+        if (auto joined = Group::getJoinedGroup(); joined->groupID) FixBacklog::current().keep(*joined->groupID, fix);
         return;
     }
     uploadLocation(fix);
@@ -457,6 +464,8 @@ void MapViewController::uploadLocation(const platform::Location& location) {
     auto joined = Group::getJoinedGroup();
     auto me = User::getCurrentUser();
     if (!joined || !me) return;
+    // Kept before anything is sent, so that neither a failed report nor a restart loses it.
+    const auto kept = joined->groupID ? FixBacklog::current().keep(*joined->groupID, location) : std::nullopt;
     auto member = joined->getMemberFromUser(*me);
     if (!member || !member->device) return;
     auto& device = *member->device;
@@ -470,8 +479,8 @@ void MapViewController::uploadLocation(const platform::Location& location) {
     auto trip = trip_ && tripGroupID_ == joined->groupID ? std::optional(trip_->report()) : std::nullopt;
     device.position->reportPosition(
         location.coordinate.latitude, location.coordinate.longitude,
-        [weak = weakAs<MapViewController>(), generation = tripGeneration_, trip](std::int32_t code, Info info,
-                                                                               bool watched) {
+        [weak = weakAs<MapViewController>(), generation = tripGeneration_, trip, kept](std::int32_t code, Info info,
+                                                                                     bool watched) {
             auto self = weak.lock();
             const bool current = self && trip && self->trip_ && self->tripGeneration_ == generation;
             if (current && code != 0) self->trip_->failed(*trip);
@@ -479,12 +488,14 @@ void MapViewController::uploadLocation(const platform::Location& location) {
                 log(fmt::format("Position updating failed {}", info.value_or("(null)")));
             } else if (code == 0) {
                 log("Position Updated");
+                // The service answers again: what it missed meanwhile follows.
+                if (kept) FixBacklog::current().delivered(*kept);
                 if (!self) return;
                 self->setWatchedByOthers(watched);
                 if (current) self->trip_->delivered(*trip);
             }
         },
-        trip);
+        trip, location.timestamp);
 }
 
 void MapViewController::didFailWithError(platform::LocationManager&, const std::string& error) {
@@ -500,6 +511,7 @@ void MapViewController::clearGroupFromMap() {
     map->removeAnnotations(std::vector<std::shared_ptr<platform::Annotation>>(waypointAnnotations.begin(),
                                                                              waypointAnnotations.end()));
     map->removeOverlays(map->overlays());
+    trails_.clear(*map);
     memberAnnotations.clear();
     waypointAnnotations.clear();
     pinnedGroupID_.reset();
@@ -603,6 +615,7 @@ void MapViewController::addMemberAnnotations() {
         memberAnnotations.push_back(pin);
         map->addAnnotation(pin);
     }
+    drawTrails();
     showWaitingMembers();
 }
 
@@ -624,6 +637,7 @@ void MapViewController::moveMemberAnnotations() {
         if (pin == memberAnnotations.end()) return addMemberAnnotations();
         placeMemberPin(*pin, *member, *position);
     }
+    drawTrails();
     showWaitingMembers();
 }
 
@@ -682,9 +696,9 @@ std::shared_ptr<platform::AnnotationView> MapViewController::viewForAnnotation(
     return view;
 }
 
-void MapViewController::didSelectAnnotationView(platform::MapView& mapView, platform::AnnotationView& view) {
+void MapViewController::didSelectAnnotationView(platform::MapView&, platform::AnnotationView& view) {
     if (std::dynamic_pointer_cast<platform::UserLocation>(view.annotation())) return;
-    mapView.removeOverlays(mapView.overlays());
+    removeRoute();
     auto pin = std::dynamic_pointer_cast<KelpaAnnotation>(view.annotation());
     if (!pin || !pin->waypoint()) return;
     platform::DirectionsRequest request;
@@ -703,8 +717,40 @@ void MapViewController::didSelectAnnotationView(platform::MapView& mapView, plat
         });
 }
 
-void MapViewController::didDeselectAnnotationView(platform::MapView& mapView, platform::AnnotationView&) {
-    mapView.removeOverlays(mapView.overlays());
+void MapViewController::didDeselectAnnotationView(platform::MapView&, platform::AnnotationView&) { removeRoute(); }
+
+void MapViewController::removeRoute() {
+    std::vector<std::shared_ptr<platform::Overlay>> routes;
+    for (const auto& overlay : map->overlays())
+        if (!trails_.isTrail(overlay)) routes.push_back(overlay);
+    map->removeOverlays(routes);
+}
+
+void MapViewController::loadTrails(const Group& group) {
+    const auto since = platform::Environment::current()->mainQueue->now() - TrailLines::kSpan;
+    group.loadTracks(since, [weak = weakAs<MapViewController>(), groupID = group.groupID](
+                                std::optional<std::vector<TrackPoint>> points, Info error) {
+        auto self = weak.lock();
+        if (!self || !points || self->pinnedGroupID_ != groupID) {
+            if (error) log(fmt::format("Loading the trails failed {}", *error));
+            return;
+        }
+        auto me = User::getCurrentUser();
+        self->trails_.take(*points, me && me->userID ? *me->userID : std::string());
+        self->drawTrails();
+    });
+}
+
+void MapViewController::drawTrails() {
+    auto joined = Group::getJoinedGroup();
+    if (joined && joined->groupID == pinnedGroupID_ && joined->members) {
+        for (const auto& member : *joined->members) {
+            auto position = pinnedPosition(member);
+            if (position && position->synchronized && member->user && member->user->userID)
+                trails_.see(*member->user->userID, {*position->lati, *position->longi}, *position->synchronized);
+        }
+    }
+    trails_.draw(*map, platform::Environment::current()->mainQueue->now());
 }
 
 void MapViewController::showRoute(const platform::DirectionsResponse& response) {
@@ -715,6 +761,7 @@ void MapViewController::showRoute(const platform::DirectionsResponse& response) 
 
 std::shared_ptr<platform::OverlayView> MapViewController::viewForOverlay(
     platform::MapView&, const std::shared_ptr<platform::Overlay>& overlay) {
+    if (trails_.isTrail(overlay)) return trails_.viewFor(overlay);
     auto polyline = std::dynamic_pointer_cast<platform::Polyline>(overlay);
     if (!polyline) return nullptr;
     auto line = std::make_shared<platform::PolylineView>(polyline);

@@ -2,6 +2,7 @@
 
 #include "client/bluetooth/MasterViewController.h"
 #include "client/location/BatterySaver.h"
+#include "client/location/TrailLines.h"
 #include "client/trip/TripTracker.h"
 #include "platform/NotificationSubscription.h"
 #include "platform/Timer.h"
@@ -152,10 +153,17 @@ private:
     // Whether the waypoint pins stand for these waypoints already (then they, and a route
     // drawn to one of them, stay).
     bool waypointPinsShow(const Group& group) const;
+    // The other members' trails: loaded from the group's tracks when the group comes on the
+    // map, then grown by every position pinned and trimmed to the last minutes.
+    void loadTrails(const Group& group);
+    void drawTrails();
+    // The route drawn to a selected waypoint goes; the trails stay.
+    void removeRoute();
 
     std::optional<std::pair<std::int32_t, bool>> configuredSource_;  // travel mode, coarse
     BatterySaver saver_;
     std::unique_ptr<TripTracker> trip_;
+    TrailLines trails_;
     int tripGeneration_ = 0;  // which tracker a report in flight was made from
     std::chrono::system_clock::time_point tripFixSeenAt_;  // on the main queue's clock
     std::optional<std::string> tripGroupID_;

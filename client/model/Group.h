@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/model/Handlers.h"
+#include "client/model/TrackPoint.h"
 #include "client/service/DateFormat.h"
 
 #include <nlohmann/json.hpp>
@@ -80,6 +81,10 @@ public:
     void loadMembersWithCompletitionHandler(ListHandler<Member> handler);
     void loadMembersWithCompletitionHandler(ListHandler<Member> handler, bool withReloading);
     void loadPositionsWithCompletitionHandler(ListHandler<Position> handler);
+    // The members' tracks in this group from `since` on (all that are kept without it), every
+    // page the service gives; none and the reason when a page does not come.
+    using TracksHandler = std::function<void(std::optional<std::vector<TrackPoint>> points, Info error)>;
+    void loadTracks(std::optional<Date> since, TracksHandler handler) const;
     void addWaypoints(RecordList<Waypoint> waypoints, StatusHandler handler);
     // Sends "number" too when the waypoint has one. The handler runs on the main queue.
     void addWaypoint(std::shared_ptr<Waypoint> waypoint, StatusHandler handler);

@@ -5,6 +5,8 @@
 #include "client/model/ModelRequest.h"
 #include "client/model/Position.h"
 #include "client/model/Waypoint.h"
+#include "client/service/JSONConversion.h"
+#include "client/service/Reply.h"
 #include "platform/Async.h"
 
 namespace kelpa {
@@ -54,6 +56,40 @@ void Group::loadPositionsWithCompletitionHandler(ListHandler<Position> handler) 
             } else {
                 handler(std::nullopt, std::string(Reply::kUnknownError));
             }
+        });
+}
+
+void Group::loadTracks(std::optional<Date> since, TracksHandler handler) const {
+    struct Loaded {
+        std::optional<std::vector<TrackPoint>> points;
+        Info error;
+    };
+    platform::runInBackground(
+        "loadTracks",
+        [groupID = groupID, since, userID = ModelRequest::currentUserID()] {
+            // The service answers in pages of this many, in the order it took the fixes.
+            constexpr std::size_t kPage = 5000;
+            Loaded loaded{std::vector<TrackPoint>{}, std::nullopt};
+            std::optional<std::string> after;
+            while (true) {
+                auto parameters = withGroup(Action::loadTracks, groupID);
+                if (since) parameters.add("since", DateFormat::formatWire(*since));
+                if (after) parameters.add("after", *after);
+                const auto reply = API::requestWithDictionary(parameters, userID);
+                const auto* page = Reply::list(reply);
+                if (!page) {
+                    const auto status = Reply::status(reply);
+                    return Loaded{std::nullopt, status.info.value_or(Reply::kUnknownError)};
+                }
+                for (const auto& entry : *page) {
+                    if (auto point = TrackPoint::fromJSON(entry)) loaded.points->push_back(*point);
+                    if (entry.is_object()) after = JSONConversion::unchangedText(entry, "id");
+                }
+                if (page->size() < kPage || !after) return loaded;
+            }
+        },
+        [handler = std::move(handler)](Loaded loaded) {
+            if (handler) handler(std::move(loaded.points), std::move(loaded.error));
         });
 }
 

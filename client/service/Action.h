@@ -29,6 +29,8 @@ enum class Action : std::int32_t {
     updatePosition = 200,
     loadPositions = 201,
     watchMap = 202,
+    sendFixes = 203,
+    loadTracks = 204,
     newGroup = 300,
     getGroups = 301,
     leaveGroup = 302,   // remove a group the user does not lead: leave it

@@ -9,7 +9,7 @@ namespace {
 using enum Action;
 using R = ReplyKind;
 
-constexpr std::array<ActionInfo, 37> kActions{{
+constexpr std::array<ActionInfo, 39> kActions{{
     {registerNewUserWithSocialID, "registerNewUserWithSocialID", R::account, true},
     {loginUserWithUserID, "loginUserWithUserID", R::account, false},
     {loginUserWithSocialID, "loginUserWithSocialID", R::account, true},
@@ -28,6 +28,8 @@ constexpr std::array<ActionInfo, 37> kActions{{
     {updatePosition, "updatePosition", R::status, false},
     {loadPositions, "loadPositions", R::list, false},
     {watchMap, "watchMap", R::status, false},
+    {sendFixes, "sendFixes", R::status, false},
+    {loadTracks, "loadTracks", R::list, false},
     {newGroup, "newGroup", R::status, false},
     {getGroups, "getGroups", R::list, false},
     {leaveGroup, "removeGroup", R::status, false},

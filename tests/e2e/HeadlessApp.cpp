@@ -12,6 +12,7 @@
 #include "platform/WorkerPool.h"
 #include "platform/kits/UnconfiguredFacebookKit.h"
 #include "platform/kits/UnconfiguredTwitterKit.h"
+#include "platform/location/FixStore.h"
 #include "platform/location/ManualLocationProvider.h"
 #include "platform/push/WebSocketPushService.h"
 #include "platform/ui/UrlOpener.h"
@@ -38,6 +39,7 @@ HeadlessApp::HeadlessApp(std::filesystem::path home, std::string serviceURL,
     env_->urlOpener = std::make_shared<platform::ui::RecordingUrlOpener>();
     env_->strings = {{"Cancel", "Cancel"}};
     env_->documentsDirectory = home_ / "Documents";
+    env_->fixStore = platform::FixStore::open(home_ / "fixes.sqlite");
     env_->logSink = [this](std::string_view line) {
         std::lock_guard lock(logMutex_);
         log_.emplace_back(line);

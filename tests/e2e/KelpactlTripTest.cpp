@@ -2,12 +2,14 @@
 // kelpa-server: on SQLite, and on PostgreSQL when a test database is configured.
 #include "KelpactlRun.h"
 
+#include "platform/location/TrackReader.h"
 #include "tests/server/Installation.h"
 #include "tests/server/PushListener.h"
 #include "tests/server/TripFixture.h"
 
 #include <gmock/gmock.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -236,6 +238,47 @@ TEST_P(KelpactlTrip, TheTripBoardFollowsAnArrivalAtAWaypoint) {
     const auto table = ben.text({"trip", groupID});
     EXPECT_THAT(table.out, HasSubstr("Member  Next  Distance  Arrives  Seen"));
     EXPECT_THAT(table.out, HasSubstr("\u25cf1 \u25cb2"));  // at 1, 2 ahead
+}
+
+TEST_P(KelpactlTrip, ExportWritesTheTripAsGpxForMembersOnly) {
+    const auto ann = installation("ann"), ben = installation("ben"), cy = installation("cy");
+    registered(ann, "ann@example.org", "Ann");
+    const auto benID = registered(ben, "ben@example.org", "Ben");
+    registered(cy, "cy@example.org", "Cy");
+    const auto created = ann.json({"group", "create", "--description", "Convoy", "--mode", "car", "--start", "now",
+                                   "--end", "+2h", "--invite", benID, "--waypoint", "48.10,11.50", "48.20,11.50"});
+    ASSERT_EQ(created.exitCode, 0) << created.err;
+    const auto groupID = created.json().at("groupID").get<std::string>();
+    ASSERT_EQ(ann.json({"join", groupID}).exitCode, 0);
+    // Three fixes a second apart.
+    const auto track = ann.home() / "drive.gpx";
+    std::ofstream(track) << R"(<?xml version="1.0"?>
+<gpx version="1.1" creator="test" xmlns="http://www.topografix.com/GPX/1/1"><trk><trkseg>
+<trkpt lat="48.0500" lon="11.50"><time>2026-03-02T08:00:00Z</time></trkpt>
+<trkpt lat="48.0510" lon="11.50"><time>2026-03-02T08:00:01Z</time></trkpt>
+<trkpt lat="48.0520" lon="11.50"><time>2026-03-02T08:00:02Z</time></trkpt>
+</trkseg></trk></gpx>
+)";
+    ASSERT_EQ(ann.text({"share", track.string()}).exitCode, 0);
+
+    // Ben is a member who never joined: he may export. The file is well-formed GPX that the
+    // project's own reader reads back.
+    const auto exported = ben.text({"export", groupID});
+    ASSERT_EQ(exported.exitCode, 0) << exported.err;
+    const auto file = ben.home() / "trip.gpx";
+    std::ofstream(file) << exported.out;
+    EXPECT_EQ(std::system(("xmllint --noout '" + file.string() + "'").c_str()), 0) << exported.out;
+    EXPECT_THAT(exported.out, HasSubstr("<name>Ann</name>"));
+    EXPECT_THAT(exported.out, HasSubstr("<name>Waypoint 2</name>"));
+    const auto read = platform::TrackReader::readFile(file);
+    ASSERT_TRUE(read.ok()) << read.error.value_or("");
+    ASSERT_GE(read.fixes.size(), 3u);
+    EXPECT_DOUBLE_EQ(read.fixes.front().latitude, 48.05);
+    EXPECT_DOUBLE_EQ(read.fixes.back().latitude, 48.052);
+
+    const auto refused = cy.text({"export", groupID});
+    EXPECT_NE(refused.exitCode, 0);
+    EXPECT_THAT(refused.err, HasSubstr("Not a member of this group"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, KelpactlTrip, ::testing::Values("sqlite", "postgresql"),

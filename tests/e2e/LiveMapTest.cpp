@@ -11,6 +11,7 @@
 #include "client/model/Position.h"
 #include "client/model/User.h"
 #include "client/service/API.h"
+#include "platform/location/FixStore.h"
 #include "platform/location/TrackLocationProvider.h"
 #include "platform/maps/MapDriver.h"
 #include "tests/server/TripFixture.h"
@@ -31,13 +32,13 @@ struct Point {
     double lon;
 };
 
-// A GPX track of points one second apart.
-std::filesystem::path writeTrack(const std::filesystem::path& file, const std::vector<Point>& points) {
+// A GPX track of points `step` seconds apart.
+std::filesystem::path writeTrack(const std::filesystem::path& file, const std::vector<Point>& points, int step = 1) {
     std::ofstream out(file);
     out << "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"test\"><trk><trkseg>\n";
     for (size_t i = 0; i < points.size(); ++i) {
         out << fmt::format("<trkpt lat=\"{:.6f}\" lon=\"{:.6f}\"><time>2026-12-10T10:00:{:02}Z</time></trkpt>\n",
-                           points[i].lat, points[i].lon, i);
+                           points[i].lat, points[i].lon, i * static_cast<std::size_t>(step));
     }
     out << "</trkseg></trk></gpx>\n";
     return file;
@@ -45,11 +46,11 @@ std::filesystem::path writeTrack(const std::filesystem::path& file, const std::v
 
 class LiveMap : public server::testing::ServerFixture {
 protected:
-    std::unique_ptr<HeadlessApp> app(const std::string& name, const std::vector<Point>& track) {
+    std::unique_ptr<HeadlessApp> app(const std::string& name, const std::vector<Point>& track, int step = 1) {
         const auto home = std::filesystem::path(database->directory()) / name;
         auto instance = std::make_unique<HeadlessApp>(home, "http://127.0.0.1:" + std::to_string(server->port()),
                                                       std::make_shared<platform::SimulatedRadio>());
-        const auto file = writeTrack(std::filesystem::path(database->directory()) / (name + ".gpx"), track);
+        const auto file = writeTrack(std::filesystem::path(database->directory()) / (name + ".gpx"), track, step);
         instance->inside([&] { instance->env()->location = platform::TrackLocationProvider::create(file); });
         return instance;
     }
@@ -260,6 +261,73 @@ TEST_P(LiveMap, AHungServiceHoldsNeitherAppUp) {
     EXPECT_TRUE(HeadlessApp::runUntil(
         apps, [&] { auto pin = pinOf(*bob, "Ann"); return pin && pin->latitude > annBefore->latitude + 0.0019; },
         40s));
+}
+
+// Ann drives on while the service is down and her app is closed and opened again: once the
+// service is back, it holds every fix her phone made, once each, in the order made.
+TEST_P(LiveMap, ADriveThroughAnOutageAndARestartLosesNoFix) {
+    // Two seconds apart, so that no two fixes share the wire's second even when the test
+    // holds the main queue up while it stops the service.
+    constexpr int kStep = 2;
+    std::vector<Point> before, after;
+    for (int i = 0; i < 4; ++i) before.push_back({48.1000 + i * 0.001, 11.5000});
+    for (int i = 4; i < 6; ++i) after.push_back({48.1000 + i * 0.001, 11.5000});
+    auto ann = app("ann", before, kStep);
+    auto bob = app("bob", {{48.2000, 11.6000}});
+    ASSERT_NO_FATAL_FAILURE(signUpAndOpen(*ann, *bob));
+    bob.reset();
+    // Cid reads the tracks as a member who never joins.
+    auto cid = install();
+    cid.registerEmail("cid@example.org", "Cid");
+    auto cidUser = std::make_shared<User>();
+    cidUser->userID = cid.userId();
+    auto drive = ann->createGroup("Drive", 1, {cidUser});
+    ASSERT_TRUE(drive && drive->groupID);
+    const auto groupID = *drive->groupID;
+    apps = {ann.get()};
+    join(*ann, groupID);
+
+    ASSERT_TRUE(HeadlessApp::runUntil(apps, [&] { return ann->logged("Position Updated"); }));
+    server->terminate();
+    auto kept = [](HeadlessApp& who) {
+        return who.inside([] { return platform::Environment::current()->fixStore->count(); });
+    };
+    // The rest of the drive is made offline; then the app is closed and opened again.
+    ASSERT_TRUE(HeadlessApp::runUntil(apps, [&] { return kept(*ann) == 4; }));
+    const auto lastFix = ann->inside([&] {
+        return platform::Environment::current()
+            ->fixStore->fixes(User::getCurrentUser()->userID.value_or(""), groupID, {})
+            .back()
+            .location.timestamp;
+    });
+    ann.reset();
+    // Closed for a moment at least: a fix the new run makes within the second of the old
+    // run's last one would be the same fix to the service, which counts in seconds.
+    HeadlessApp::runUntil({}, [&] { return std::chrono::system_clock::now() > lastFix + 1s; });
+    server->start();
+    ann = app("ann", after, kStep);
+    apps = {ann.get()};
+    ann->launch();
+
+    auto serviceTrack = [&] {
+        std::vector<std::pair<std::string, double>> fixes;
+        for (const auto& entry : cid.call(204, {{"groupID", groupID}}))
+            fixes.emplace_back(entry.value("time", ""), entry.value("lati", 0.0));
+        std::sort(fixes.begin(), fixes.end());
+        return fixes;
+    };
+    ASSERT_TRUE(HeadlessApp::runUntil(
+        apps, [&] { return kept(*ann) == 6 && serviceTrack().size() >= 6; }, 40s))
+        << serviceTrack().size();
+    EXPECT_TRUE(ann->logged("Fixes sent: 3 of 3 new") || ann->logged("Fixes sent: 2 of 2 new"));
+    const auto track = serviceTrack();
+    ASSERT_EQ(track.size(), 6u);
+    for (std::size_t i = 0; i < track.size(); ++i) {
+        EXPECT_NEAR(track[i].second, 48.1000 + static_cast<double>(i) * 0.001, 1e-9) << track[i].first;
+        if (i > 0) {
+            EXPECT_LT(track[i - 1].first, track[i].first);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, LiveMap, ::testing::Values("sqlite"), server::testing::engineName);

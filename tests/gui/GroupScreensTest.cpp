@@ -58,6 +58,14 @@ TEST_F(GroupScreensTest, ListDetailsAdhocGroupAndQuickJoin) {
     EXPECT_EQ(run("enabled joinSegment"), "yes");
     EXPECT_EQ(run("visible bluetoothSegment"), "yes");
     screenshot("21-group-details");
+    // The trip so far as a GPX file in the installation's documents.
+    run("tap exportTrip");
+    run("wait-alert 30");
+    const auto exported = run("alert");
+    EXPECT_EQ(exported.rfind("Trip exported", 0), 0u) << exported;
+    EXPECT_NE(exported.find("/Trips/Isar-convoy-"), std::string::npos) << exported;
+    screenshot("25-trip-exported");
+    run("choose OK");
     run("back");
     run("wait-screen GroupsTableViewController");
 

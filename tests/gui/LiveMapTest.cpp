@@ -149,6 +149,9 @@ TEST_F(LiveMapTest, TheJoinedGroupsMemberWaypointsAndARouteOnTheMap) {
     run("wait-visible tripBanner 20");
     EXPECT_EQ(run("text tripBanner"), "Ann arrived at 1");
     run("show-place map 48.1440 11.5820 14");
+    // Her trail of the last minutes leads from where she was to the waypoint (the route went
+    // when her pin was selected).
+    run("wait-routes map 20");
     run("wait-tiles 20");
     screenshot("14-live-map-arrival");
     run("tap tripBoard");

@@ -61,6 +61,9 @@ FormPage {
         }
     }
 
+    Caption { text: qsTr("Trip") }
+    KButton { adapter: page.screen.widget("exportTrip") }
+
     Caption { text: qsTr("Sharing") }
     KSegmented { adapter: page.screen.widget("joinSegment") }
 

@@ -7,7 +7,7 @@
 using kelpa::Action;
 using kelpa::ActionCatalogue;
 
-TEST(ActionCatalogue, ThirtySevenDistinctCodesInTheirFamilies) {
+TEST(ActionCatalogue, ThirtyNineDistinctCodesInTheirFamilies) {
     std::set<std::int32_t> codes;
     for (const auto& entry : ActionCatalogue::all()) {
         const auto code = ActionCatalogue::code(entry.action);
@@ -17,7 +17,7 @@ TEST(ActionCatalogue, ThirtySevenDistinctCodesInTheirFamilies) {
         EXPECT_EQ(ActionCatalogue::fromCode(code), entry.action);
         EXPECT_EQ(&ActionCatalogue::info(entry.action), &entry);
     }
-    EXPECT_EQ(codes.size(), 37u);
+    EXPECT_EQ(codes.size(), 39u);
     EXPECT_FALSE(ActionCatalogue::fromCode(304));
     EXPECT_FALSE(ActionCatalogue::fromCode(310));
 }

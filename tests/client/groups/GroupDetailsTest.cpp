@@ -6,7 +6,12 @@
 #include "client/bluetooth/GroupAdvertiser.h"
 #include "client/bluetooth/MasterViewController.h"
 #include "client/groups/GroupDetailsViewController.h"
+#include "client/trip/TripExport.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/SegmentedControl.h"
+
+#include <fstream>
+#include <iterator>
 
 namespace kelpa::testing {
 namespace {
@@ -244,6 +249,55 @@ TEST_F(GroupDetails, SwitchingAdvertisingOnRestartsItWithThisGroupAndOffStopsIt)
     EXPECT_TRUE(scan()->names.empty());
 }
 
+
+// An application that does nothing at launch, there to open the exported file.
+struct IdleApplication : platform::ui::ApplicationDelegate {
+    bool didFinishLaunchingWithOptions(platform::ui::Application&, const platform::ui::LaunchOptions&) override {
+        return true;
+    }
+    std::shared_ptr<platform::ui::Window> window() override { return nullptr; }
+};
+
+TEST_F(GroupDetails, ExportTripSavesTheTracksAsGpxAndSaysWhere) {
+    auto application = std::make_shared<platform::ui::Application>(std::make_shared<IdleApplication>());
+    platform::ui::Application::launch(application);
+    f.app.t.http().queueJSONForAction(
+        204, json::array({{{"id", "1"}, {"userID", "6"}, {"deviceID", "D6"}, {"lati", 48.1}, {"longi", 11.2},
+                           {"time", "2026-03-02T08:30:00"}}}));
+    open(Group::initWithJSON(tour()));
+    ASSERT_TRUE(f.driver.tap("exportTrip"));
+    f.app.t.settle();
+    const auto file = f.app.t.env().documentsDirectory / "Trips" / "Tour-17.gpx";
+    EXPECT_EQ(f.driver.alertTitle(), "Trip exported");
+    EXPECT_EQ(f.driver.alertMessage(), "Saved to " + file.string());
+    std::ifstream in(file);
+    const std::string gpx((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(gpx.find("<trkpt lat=\"48.1000000\" lon=\"11.2000000\">"), std::string::npos) << gpx;
+    ASSERT_TRUE(f.driver.chooseAlertAction("Open"));
+    EXPECT_EQ(f.app.urls->opened, (std::vector<std::string>{"file://" + file.string()}));
+
+    // No answer: nothing is written, and the person is told.
+    ASSERT_TRUE(f.driver.tap("exportTrip"));
+    f.app.t.settle();
+    EXPECT_EQ(f.driver.alertTitle(), "Export failed");
+    EXPECT_EQ(f.driver.alertMessage(), "Unknown Error");
+}
+
+TEST(GroupDetailsCases, TheExportedFileIsNamedForTheGroup) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Tour", "Tour-17.gpx"},
+        {"Alps / lakes: day 2", "Alps---lakes--day-2-17.gpx"},
+        {"../..", "17.gpx"},
+        {"", "17.gpx"},
+        {"Zürich", "Zürich-17.gpx"},
+    };
+    for (const auto& [description, file] : cases) {
+        Group group;
+        group.groupID = "17";
+        group.jDescription = description;
+        EXPECT_EQ(TripExport::fileNameFor(group), file) << description;
+    }
+}
 
 }  // namespace
 }  // namespace kelpa::testing

@@ -59,10 +59,12 @@ struct QuietApplication : platform::ui::ApplicationDelegate {
 struct MapFixture {
     MapFixture() {
         app.t.env().routing = routing;
-        // The map says when it opens and closes; the service takes note.
+        // The map says when it opens and closes, and the service takes note; it holds no
+        // tracks to draw trails from.
         app.t.http().setResponder([](const platform::HttpRequest& request) -> std::optional<platform::HttpResponse> {
-            const auto form = platform::FormEncoding::decode(request.body);
-            if (platform::FakeHttpClient::field(form, "action") != "202") return std::nullopt;
+            const auto action = platform::FakeHttpClient::field(platform::FormEncoding::decode(request.body), "action");
+            if (action == "204") return platform::FakeHttpClient::json(json::array());
+            if (action != "202") return std::nullopt;
             return platform::FakeHttpClient::json({{"code", 0}, {"watched", false}});
         });
         platform::ui::Application::launch(application);

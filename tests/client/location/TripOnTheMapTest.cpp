@@ -15,9 +15,10 @@ using namespace std::chrono_literals;
 
 struct TripOnTheMap : ::testing::Test, MapFixture {
     TripOnTheMap() {
-        // The service takes every report and every watch.
+        // The service takes every report and every watch, and holds no tracks.
         app.t.http().setResponder([](const platform::HttpRequest& request) -> std::optional<platform::HttpResponse> {
             const auto action = platform::FakeHttpClient::field(platform::FormEncoding::decode(request.body), "action");
+            if (action == "204") return platform::FakeHttpClient::json(json::array());
             if (action != "200" && action != "202") return std::nullopt;
             return platform::FakeHttpClient::json({{"code", 0}, {"watched", false}});
         });
