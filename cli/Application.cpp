@@ -5,6 +5,7 @@
 #include "cli/GroupCommands.h"
 #include "cli/Invocation.h"
 #include "cli/PhoneCommands.h"
+#include "cli/LinkCommands.h"
 #include "cli/ProfileCommands.h"
 #include "cli/Run.h"
 #include "cli/Session.h"
@@ -71,6 +72,7 @@ int Application::run(const std::vector<std::string>& arguments, Console& console
     Invocation chosen;
     AccountCommands::add(app, chosen);
     GroupCommands::add(app, chosen);
+    LinkCommands::add(app, chosen);
     ShareCommand::add(app, chosen);
     SocialCommands::add(app, chosen);
     SocialLoginCommand::add(app, chosen);

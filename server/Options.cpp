@@ -63,6 +63,11 @@ std::optional<Options> Options::parse(int argc, char** argv, int& exitCode) {
     app.add_option("--track-retention", trackRetention,
                    "how long tracks are kept after their group's end: a number with s, m, h or d")
         ->capture_default_str();
+    app.add_option("--public-url", o.publicUrl,
+                   "the service's public address for share links (default: the address each request came to)")
+        ->check([](const std::string& url) -> std::string {
+            return url.starts_with("http://") || url.starts_with("https://") ? "" : "expects http:// or https://";
+        });
     app.add_option("--password-cost", passwordCost, "argon2id cost: interactive or minimal")
         ->check(CLI::IsMember({"interactive", "minimal"}))->capture_default_str();
     try {
@@ -90,6 +95,7 @@ std::optional<Options> Options::parse(int argc, char** argv, int& exitCode) {
         return std::nullopt;
     }
     o.trackRetentionSeconds = *retention;
+    while (o.publicUrl.ends_with('/')) o.publicUrl.pop_back();
     o.cheapPasswordHashing = passwordCost == "minimal";
     if (o.ioThreads == 0) o.ioThreads = std::max(1, static_cast<int>(std::thread::hardware_concurrency() / 2));
     return o;

@@ -27,6 +27,9 @@ struct Options {
     int maxDevicesPerUser = 10;
     // How long a group's tracks are kept after its end.
     std::int64_t trackRetentionSeconds = 24 * 3600;
+    // The address people reach the service at ("https://kelpa.example"), for share links;
+    // empty: the address each request came to.
+    std::string publicUrl;
     // Tests and sanitizer builds use libsodium's minimum argon2id cost.
     bool cheapPasswordHashing = false;
 

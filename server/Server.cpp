@@ -47,6 +47,7 @@ void Server::start() {
     Services::Limits limits;
     limits.maxDevicesPerUser = options_.maxDevicesPerUser;
     limits.trackRetentionSeconds = options_.trackRetentionSeconds;
+    limits.publicUrl = options_.publicUrl;
     services_.reset(new Services{
         PasswordHasher(options_.cheapPasswordHashing ? PasswordHasher::Cost::minimal()
                                                      : PasswordHasher::Cost::interactive()),

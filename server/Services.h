@@ -23,6 +23,8 @@ struct Services {
         std::size_t maxPictureBytes = 5 * 1024 * 1024;
         // How long a group's tracks are kept after its end.
         std::int64_t trackRetentionSeconds = 24 * 3600;
+        // Where share links point; empty: the address each request came to.
+        std::string publicUrl;
     };
 
     PasswordHasher hasher;
@@ -50,6 +52,8 @@ struct Services {
     FailureThrottle socialByAddress{"social-address", 30, 15 * 60};
     // Subject: requester and group (313).
     FailureThrottle joinRequests{"join-request", 3, 3600};
+    // Subject: the user making share links (320).
+    FailureThrottle linksByUser{"share-link", 30, 3600};
     // Reported positions on their way to the other joined members.
     PositionFanout positions{};
 };

@@ -9,7 +9,7 @@ namespace {
 using enum Action;
 using R = ReplyKind;
 
-constexpr std::array<ActionInfo, 39> kActions{{
+constexpr std::array<ActionInfo, 42> kActions{{
     {registerNewUserWithSocialID, "registerNewUserWithSocialID", R::account, true},
     {loginUserWithUserID, "loginUserWithUserID", R::account, false},
     {loginUserWithSocialID, "loginUserWithSocialID", R::account, true},
@@ -42,6 +42,9 @@ constexpr std::array<ActionInfo, 39> kActions{{
     {quickJoin, "quickJoin", R::status, false},
     {getGroupFromID, "getGroupFromID", R::object, false},
     {requestGroupJoin, "requestGroupJoin", R::infoOnly, false},
+    {createShareLink, "createShareLink", R::status, false},
+    {loadShareLinks, "loadShareLinks", R::list, false},
+    {revokeShareLink, "revokeShareLink", R::status, false},
     {addWaypoint, "addWaypoint", R::status, false},
     {loadWaypoints, "loadWaypoints", R::list, false},
     {addContact, "addContact", R::status, false},

@@ -3,6 +3,7 @@
 #include "server/actions/AccountActions.h"
 #include "server/actions/ContactActions.h"
 #include "server/actions/GroupActions.h"
+#include "server/actions/LinkActions.h"
 #include "server/actions/MemberActions.h"
 #include "server/actions/PositionActions.h"
 #include "server/actions/ProfileActions.h"
@@ -17,6 +18,7 @@ const Dispatcher& Dispatcher::shared() {
         UserActions::install(d);
         ContactActions::install(d);
         GroupActions::install(d);
+        LinkActions::install(d);
         MemberActions::install(d);
         PositionActions::install(d);
         ProfileActions::install(d);

@@ -120,7 +120,9 @@ void HttpSession<Stream>::api(Request& request) {
     if (!form) return replyJson(Replies::failure(1, "Malformed request body"), 0);
     std::shared_ptr<const kelpa::server::Request> call;
     try {
-        call = std::make_shared<const kelpa::server::Request>(form->fields, form->files, address_);
+        const std::string host(request[http::field::host]);
+        call = std::make_shared<const kelpa::server::Request>(
+            form->fields, form->files, address_, host.empty() ? std::string() : (kTls ? "https://" : "http://") + host);
     } catch (const Refusal& r) {
         return replyJson(Replies::failure(r.code(), r.what()), 0);
     }

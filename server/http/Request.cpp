@@ -53,8 +53,11 @@ std::optional<std::int64_t> parseId(const std::string& s) {
 }  // namespace
 
 Request::Request(std::map<std::string, std::string> fields, std::map<std::string, std::string> files,
-                 std::string clientAddress)
-    : fields_(std::move(fields)), files_(std::move(files)), clientAddress_(std::move(clientAddress)) {
+                 std::string clientAddress, std::string origin)
+    : fields_(std::move(fields)),
+      files_(std::move(files)),
+      clientAddress_(std::move(clientAddress)),
+      origin_(std::move(origin)) {
     action_ = static_cast<int>(integer("action", 0, 999));
     const std::string& device = raw("deviceID");
     if (device.size() != 32 || !std::all_of(device.begin(), device.end(), isHex))

@@ -15,7 +15,7 @@ public:
 
     // Checks the envelope: action, deviceID and, when present, userID.
     Request(std::map<std::string, std::string> fields, std::map<std::string, std::string> files,
-            std::string clientAddress = {});
+            std::string clientAddress = {}, std::string origin = {});
 
     int action() const { return action_; }
     const std::string& deviceId() const { return deviceId_; }
@@ -23,6 +23,9 @@ public:
     std::optional<std::int64_t> userId() const { return userId_; }
     // The address the request came from (without the port), for limits per address.
     const std::string& clientAddress() const { return clientAddress_; }
+    // The scheme and host the request was sent to ("http://kelpa.example:8080"), as the
+    // client named them; empty when it named none.
+    const std::string& origin() const { return origin_; }
 
     bool has(const std::string& name) const;
     // Text of 1..maxChars characters (UTF-8), or 0..maxChars with allowEmpty.
@@ -41,6 +44,7 @@ private:
     std::string deviceId_;
     std::optional<std::int64_t> userId_;
     std::string clientAddress_;
+    std::string origin_;
 };
 
 }  // namespace kelpa::server

@@ -200,6 +200,20 @@ CREATE TABLE tracks (
 CREATE INDEX tracks_group ON tracks (group_id, id);
 CREATE INDEX travel_groups_end ON travel_groups (end_time);
 )SQL",
+    // View-only links to a group's live map. The token is in the link its creator was given;
+    // the service keeps only its hash.
+    R"SQL(
+CREATE TABLE share_links (
+  id {ID},
+  group_id {BIG} NOT NULL REFERENCES travel_groups (id) ON DELETE CASCADE,
+  token_hash TEXT NOT NULL UNIQUE,
+  created_by {BIG} NOT NULL REFERENCES users (id),
+  created_at {BIG} NOT NULL,
+  ends_at {BIG} NOT NULL,
+  revoked_at {BIG}
+);
+CREATE INDEX share_links_group ON share_links (group_id, ends_at);
+)SQL",
 };
 
 std::string forDialect(std::string sql, std::string_view dialect) {

@@ -101,6 +101,11 @@ public:
     std::vector<WaypointRow> waypoints(std::int64_t group) override;
     std::int64_t waypointCount(std::int64_t group) override;
 
+    std::int64_t createShareLink(const ShareLinkRow& link) override;
+    std::vector<ShareLinkRow> shareLinks(std::int64_t group, std::int64_t now) override;
+    bool revokeShareLink(std::int64_t group, std::int64_t link, std::int64_t now) override;
+    std::optional<ShareLinkRow> shareLinkByHash(const std::string& tokenHash, std::int64_t now) override;
+
     void publishPush(const std::vector<std::int64_t>& devices, const std::string& payload) override;
     std::string setting(const std::string& name, const std::string& valueIfAbsent) override;
 
@@ -109,6 +114,7 @@ private:
     std::int64_t newObjectId();
     std::vector<std::int64_t> ids(std::string_view sql, const std::vector<SqlParam>& params);
     std::vector<UserRow> userList(std::string_view sql, const std::vector<SqlParam>& params);
+    std::vector<ShareLinkRow> linkList(std::string_view sql, const std::vector<SqlParam>& params);
 
     Database& db_;
 };

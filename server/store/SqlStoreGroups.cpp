@@ -100,6 +100,7 @@ void SqlStore::deleteGroup(I id) {
     db_.query("DELETE FROM members WHERE group_id = $1", {id});
     db_.query("DELETE FROM waypoints WHERE group_id = $1", {id});
     db_.query("DELETE FROM tracks WHERE group_id = $1", {id});
+    db_.query("DELETE FROM share_links WHERE group_id = $1", {id});
     db_.query("DELETE FROM travel_groups WHERE id = $1", {id});
 }
 

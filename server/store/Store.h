@@ -10,6 +10,7 @@
 #include "server/store/MemberRow.h"
 #include "server/store/MessageRow.h"
 #include "server/store/PositionRow.h"
+#include "server/store/ShareLinkRow.h"
 #include "server/store/TrackRow.h"
 #include "server/store/UserRow.h"
 #include "server/store/WaypointRow.h"
@@ -174,6 +175,15 @@ public:
     virtual std::int64_t addWaypoint(const WaypointRow& waypoint) = 0;
     virtual std::vector<WaypointRow> waypoints(std::int64_t group) = 0;
     virtual std::int64_t waypointCount(std::int64_t group) = 0;
+
+    // Share links: view-only links to a group's live map, found by the hash of their token.
+    virtual std::int64_t createShareLink(const ShareLinkRow& link) = 0;
+    // The group's links that neither ended before `now` nor were revoked, soonest end first.
+    virtual std::vector<ShareLinkRow> shareLinks(std::int64_t group, std::int64_t now) = 0;
+    // Ends one of the group's live links at `now`; false when it has no such live link.
+    virtual bool revokeShareLink(std::int64_t group, std::int64_t link, std::int64_t now) = 0;
+    // The live link with this token hash, none when unknown, revoked or ended.
+    virtual std::optional<ShareLinkRow> shareLinkByHash(const std::string& tokenHash, std::int64_t now) = 0;
 
     // Pushes: delivered to the devices only if the transaction commits.
     virtual void publishPush(const std::vector<std::int64_t>& devices,

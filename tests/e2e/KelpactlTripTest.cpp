@@ -281,6 +281,41 @@ TEST_P(KelpactlTrip, ExportWritesTheTripAsGpxForMembersOnly) {
     EXPECT_THAT(refused.err, HasSubstr("Not a member of this group"));
 }
 
+TEST_P(KelpactlTrip, LinksAreMadeListedAndRevokedByMembers) {
+    const auto ann = installation("ann"), eve = installation("eve");
+    registered(ann, "ann@example.org", "Ann");
+    registered(eve, "eve@example.org", "Eve");
+    const auto created = ann.json({"group", "create", "--description", "Convoy", "--mode", "car", "--start", "now",
+                                   "--end", "+2h"});
+    ASSERT_EQ(created.exitCode, 0) << created.err;
+    const auto groupID = created.json().at("groupID").get<std::string>();
+
+    const auto made = ann.json({"link", "create", groupID, "--for", "15m"});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    const auto link = made.json().at("link").get<std::string>();
+    EXPECT_THAT(link, ::testing::StartsWith("http://127.0.0.1:" + std::to_string(server->port()) + "/s/"));
+    const auto other = ann.text({"link", "create", groupID, "--for", "window"});
+    ASSERT_EQ(other.exitCode, 0) << other.err;
+    EXPECT_THAT(other.out, HasSubstr("/s/"));
+    EXPECT_THAT(other.out, HasSubstr("\nends "));
+
+    const auto listed = ann.json({"link", "list", groupID}).json().at("links");
+    ASSERT_EQ(listed.size(), 2u) << listed;
+    EXPECT_EQ(listed[0].at("linkID"), made.json().at("linkID"));
+    // Revoked by the whole link, and the other by its identifier.
+    EXPECT_EQ(ann.json({"link", "revoke", groupID, link}).exitCode, 0);
+    EXPECT_EQ(ann.json({"link", "revoke", groupID, listed[1].at("linkID").get<std::string>()}).exitCode, 0);
+    EXPECT_EQ(ann.text({"link", "list", groupID}).out, "no live links\n");
+    const auto again = ann.text({"link", "revoke", groupID, link});
+    EXPECT_NE(again.exitCode, 0);
+    EXPECT_THAT(again.err, HasSubstr("No such link"));
+
+    const auto refused = eve.text({"link", "create", groupID});
+    EXPECT_NE(refused.exitCode, 0);
+    EXPECT_THAT(refused.err, HasSubstr("Not a member of this group"));
+    EXPECT_EQ(ann.text({"link", "create", groupID, "--for", "2h"}).exitCode, 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, KelpactlTrip, ::testing::Values("sqlite", "postgresql"),
                          server::testing::engineName);
 

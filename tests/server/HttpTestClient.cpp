@@ -80,7 +80,8 @@ HttpTestClient::Response HttpTestClient::request(const std::string& method, cons
     }
     stream.connect(tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), port_));
     http::request<http::string_body> req{http::string_to_verb(method), target, 11};
-    req.set(http::field::host, "127.0.0.1");
+    // As a browser or libcurl names it: with the port, which is not the default one.
+    req.set(http::field::host, "127.0.0.1:" + std::to_string(port_));
     for (const auto& [k, v] : headers) req.set(k, v);
     req.body() = body;
     req.prepare_payload();

@@ -57,7 +57,7 @@ std::string TestDatabase::snapshot() const {
     auto db = Database::open(url_);
     std::string out;
     for (const char* table : {"users", "devices", "bindings", "contacts", "travel_groups", "members",
-                              "waypoints", "messages", "sms_log", "phone_codes", "tracks"}) {
+                              "waypoints", "messages", "sms_log", "phone_codes", "tracks", "share_links"}) {
         out += fmt::format("[{}]\n", table);
         for (const auto& row : db->query(fmt::format("SELECT * FROM {} ORDER BY 1, 2", table), {})) {
             for (std::size_t i = 0; i < row.size(); ++i) out += (row.isNull(i) ? "NULL" : row.text(i)) + '|';

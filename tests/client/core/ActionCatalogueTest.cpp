@@ -7,7 +7,7 @@
 using kelpa::Action;
 using kelpa::ActionCatalogue;
 
-TEST(ActionCatalogue, ThirtyNineDistinctCodesInTheirFamilies) {
+TEST(ActionCatalogue, FortyTwoDistinctCodesInTheirFamilies) {
     std::set<std::int32_t> codes;
     for (const auto& entry : ActionCatalogue::all()) {
         const auto code = ActionCatalogue::code(entry.action);
@@ -17,7 +17,7 @@ TEST(ActionCatalogue, ThirtyNineDistinctCodesInTheirFamilies) {
         EXPECT_EQ(ActionCatalogue::fromCode(code), entry.action);
         EXPECT_EQ(&ActionCatalogue::info(entry.action), &entry);
     }
-    EXPECT_EQ(codes.size(), 39u);
+    EXPECT_EQ(codes.size(), 42u);
     EXPECT_FALSE(ActionCatalogue::fromCode(304));
     EXPECT_FALSE(ActionCatalogue::fromCode(310));
 }
