@@ -250,13 +250,14 @@ TEST_P(KelpactlTrip, ExportWritesTheTripAsGpxForMembersOnly) {
     ASSERT_EQ(created.exitCode, 0) << created.err;
     const auto groupID = created.json().at("groupID").get<std::string>();
     ASSERT_EQ(ann.json({"join", groupID}).exitCode, 0);
-    // Three fixes a second apart.
+    // Three fixes two seconds apart: the service keeps a device's fixes to the second, so
+    // fixes a second apart could share one on a loaded machine.
     const auto track = ann.home() / "drive.gpx";
     std::ofstream(track) << R"(<?xml version="1.0"?>
 <gpx version="1.1" creator="test" xmlns="http://www.topografix.com/GPX/1/1"><trk><trkseg>
 <trkpt lat="48.0500" lon="11.50"><time>2026-03-02T08:00:00Z</time></trkpt>
-<trkpt lat="48.0510" lon="11.50"><time>2026-03-02T08:00:01Z</time></trkpt>
-<trkpt lat="48.0520" lon="11.50"><time>2026-03-02T08:00:02Z</time></trkpt>
+<trkpt lat="48.0510" lon="11.50"><time>2026-03-02T08:00:02Z</time></trkpt>
+<trkpt lat="48.0520" lon="11.50"><time>2026-03-02T08:00:04Z</time></trkpt>
 </trkseg></trk></gpx>
 )";
     ASSERT_EQ(ann.text({"share", track.string()}).exitCode, 0);
@@ -272,7 +273,7 @@ TEST_P(KelpactlTrip, ExportWritesTheTripAsGpxForMembersOnly) {
     EXPECT_THAT(exported.out, HasSubstr("<name>Waypoint 2</name>"));
     const auto read = platform::TrackReader::readFile(file);
     ASSERT_TRUE(read.ok()) << read.error.value_or("");
-    ASSERT_GE(read.fixes.size(), 3u);
+    ASSERT_EQ(read.fixes.size(), 3u);
     EXPECT_DOUBLE_EQ(read.fixes.front().latitude, 48.05);
     EXPECT_DOUBLE_EQ(read.fixes.back().latitude, 48.052);
 
