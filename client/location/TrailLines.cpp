@@ -69,11 +69,4 @@ std::shared_ptr<platform::OverlayView> TrailLines::viewFor(const std::shared_ptr
     return view;
 }
 
-std::vector<platform::LocationCoordinate2D> TrailLines::trailOf(const std::string& userID) const {
-    std::vector<platform::LocationCoordinate2D> out;
-    if (auto trail = trails_.find(userID); trail != trails_.end())
-        for (const auto& [time, at] : trail->second) out.push_back(at);
-    return out;
-}
-
 }  // namespace kelpa

@@ -36,7 +36,6 @@ public:
 
     bool isTrail(const std::shared_ptr<platform::Overlay>& overlay) const;
     std::shared_ptr<platform::OverlayView> viewFor(const std::shared_ptr<platform::Overlay>& overlay) const;
-    std::vector<platform::LocationCoordinate2D> trailOf(const std::string& userID) const;
 
 private:
     std::map<std::string, std::map<Date, platform::LocationCoordinate2D>> trails_;

@@ -157,9 +157,12 @@ std::optional<std::int64_t> FixStore::add(const std::string& userID, const std::
         .bind(7, fix.altitude)
         .run();
     if (sqlite3_changes(db_) > 0) {
+        const auto id = sqlite3_last_insert_rowid(db_);
         ++count_;
         keepWithinLimits(fix.timestamp);
+        return id;
     }
+    // The same fix again: the one kept.
     FixStatement find(db_, "SELECT id FROM fixes WHERE user_id = ?1 AND group_id = ?2 AND time = ?3");
     if (!find.bind(1, userID).bind(2, groupID).bind(3, millis(fix.timestamp)).step()) return std::nullopt;
     return find.integer(0);

@@ -11,7 +11,9 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iomanip>
 #include <sstream>
+#include <vector>
 
 namespace kelpa::e2e {
 namespace {
@@ -34,6 +36,18 @@ std::filesystem::path writeTrack(const std::filesystem::path& file, double lat, 
 <trkpt lat=")" << lat + 0.01 << R"(" lon=")" << lon + 0.01 << R"("><time>2026-03-02T08:00:05Z</time></trkpt>
 </trkseg></trk></gpx>
 )";
+    return file;
+}
+
+// A drive due north along 11.50 E through these latitudes, a fix every `step` seconds.
+std::filesystem::path writeDrive(const std::filesystem::path& file, const std::vector<const char*>& latitudes, int step) {
+    std::ofstream out(file);
+    out << "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"test\" "
+           "xmlns=\"http://www.topografix.com/GPX/1/1\"><trk><trkseg>\n";
+    for (std::size_t i = 0; i < latitudes.size(); ++i)
+        out << "<trkpt lat=\"" << latitudes[i] << "\" lon=\"11.50\"><time>2026-03-02T08:00:" << std::setfill('0')
+            << std::setw(2) << i * static_cast<std::size_t>(step) << "Z</time></trkpt>\n";
+    out << "</trkseg></trk></gpx>\n";
     return file;
 }
 
@@ -192,14 +206,7 @@ TEST_P(KelpactlTrip, TheTripBoardFollowsAnArrivalAtAWaypoint) {
         << follow->err();
 
     // Ann drives up to waypoint 1 and stops there, a fix a second: arrived at the third.
-    const auto track = ann.home() / "arrive.gpx";
-    std::ofstream(track) << R"(<?xml version="1.0"?>
-<gpx version="1.1" creator="test" xmlns="http://www.topografix.com/GPX/1/1"><trk><trkseg>
-<trkpt lat="48.0990" lon="11.50"><time>2026-03-02T08:00:00Z</time></trkpt>
-<trkpt lat="48.0998" lon="11.50"><time>2026-03-02T08:00:01Z</time></trkpt>
-<trkpt lat="48.0999" lon="11.50"><time>2026-03-02T08:00:02Z</time></trkpt>
-</trkseg></trk></gpx>
-)";
+    const auto track = writeDrive(ann.home() / "arrive.gpx", {"48.0990", "48.0998", "48.0999"}, 1);
     const auto arrivedAtOne = [&](const std::string& out) {
         std::istringstream lines(out);
         for (std::string line; std::getline(lines, line);) {
@@ -252,14 +259,7 @@ TEST_P(KelpactlTrip, ExportWritesTheTripAsGpxForMembersOnly) {
     ASSERT_EQ(ann.json({"join", groupID}).exitCode, 0);
     // Three fixes two seconds apart: the service keeps a device's fixes to the second, so
     // fixes a second apart could share one on a loaded machine.
-    const auto track = ann.home() / "drive.gpx";
-    std::ofstream(track) << R"(<?xml version="1.0"?>
-<gpx version="1.1" creator="test" xmlns="http://www.topografix.com/GPX/1/1"><trk><trkseg>
-<trkpt lat="48.0500" lon="11.50"><time>2026-03-02T08:00:00Z</time></trkpt>
-<trkpt lat="48.0510" lon="11.50"><time>2026-03-02T08:00:02Z</time></trkpt>
-<trkpt lat="48.0520" lon="11.50"><time>2026-03-02T08:00:04Z</time></trkpt>
-</trkseg></trk></gpx>
-)";
+    const auto track = writeDrive(ann.home() / "drive.gpx", {"48.0500", "48.0510", "48.0520"}, 2);
     ASSERT_EQ(ann.text({"share", track.string()}).exitCode, 0);
 
     // Ben is a member who never joined: he may export. The file is well-formed GPX that the
