@@ -68,6 +68,15 @@ std::optional<Options> Options::parse(int argc, char** argv, int& exitCode) {
         ->check([](const std::string& url) -> std::string {
             return url.starts_with("http://") || url.starts_with("https://") ? "" : "expects http:// or https://";
         });
+    app.add_option("--leaflet-dir", o.leafletDir, "folder holding Leaflet (leaflet.js, leaflet.css, images/) for share pages")
+        ->capture_default_str();
+    app.add_option("--tile-url", o.tileUrl, "map tiles of share pages: a URL with {z}, {x}, {y} and optionally {s}")
+        ->check([](const std::string& url) -> std::string {
+            return url.starts_with("http://") || url.starts_with("https://") ? "" : "expects http:// or https://";
+        })
+        ->capture_default_str();
+    app.add_option("--tile-attribution", o.tileAttribution, "the credit share pages show for the tiles")
+        ->capture_default_str();
     app.add_option("--password-cost", passwordCost, "argon2id cost: interactive or minimal")
         ->check(CLI::IsMember({"interactive", "minimal"}))->capture_default_str();
     try {

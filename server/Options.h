@@ -30,6 +30,10 @@ struct Options {
     // The address people reach the service at ("https://kelpa.example"), for share links;
     // empty: the address each request came to.
     std::string publicUrl;
+    // What share pages draw their map with: Leaflet's folder, and the tiles and their credit.
+    std::string leafletDir = "/usr/share/javascript/leaflet";
+    std::string tileUrl = "https://tile.openstreetmap.org/{z}/{x}/{y}.png";
+    std::string tileAttribution = "© OpenStreetMap contributors";
     // Tests and sanitizer builds use libsodium's minimum argon2id cost.
     bool cheapPasswordHashing = false;
 

@@ -1,6 +1,7 @@
 #include "server/Server.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include <boost/asio/post.hpp>
 #include <boost/asio/strand.hpp>
@@ -20,6 +21,7 @@
 #include "server/push/GroupViewers.h"
 #include "server/store/SqlStore.h"
 #include "server/http/TlsContext.h"
+#include "server/web/WebAssets.h"
 
 namespace kelpa::server {
 
@@ -77,7 +79,10 @@ void Server::start() {
     // Queued ahead of every request, so the first reply comes after the first purge.
     purgePositions();
     runner_ = std::make_unique<ActionRunner>(*worker_, *services_, side_);
-    context_.reset(new HttpContext{*runner_, *worker_, *services_, *hub_, *log_, side_, tls_.get()});
+    web_ = std::make_unique<WebAssets>(options_.leafletDir, options_.tileUrl, options_.tileAttribution);
+    if (!web_->hasMap())
+        std::fprintf(stderr, "kelpa-server: no Leaflet in %s: share pages show no map\n", options_.leafletDir.c_str());
+    context_.reset(new HttpContext{*runner_, *worker_, *services_, *hub_, *log_, side_, tls_.get(), *web_});
     http_ = std::make_unique<HttpServer>(io_, *context_, options_.host, options_.port);
     stopTimer_ = std::make_unique<boost::asio::steady_timer>(io_);
     for (int i = 0; i < std::max(1, options_.ioThreads); ++i) threads_.emplace_back([this] { io_.run(); });

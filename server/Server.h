@@ -22,6 +22,7 @@ class DbWorker;
 class HttpServer;
 class PostgresListener;
 class PushHub;
+class WebAssets;
 struct HttpContext;
 struct Services;
 
@@ -61,6 +62,7 @@ private:
     std::unique_ptr<PushHub> hub_;
     std::unique_ptr<Services> services_;
     std::unique_ptr<AccessLog> log_;
+    std::unique_ptr<WebAssets> web_;
     std::unique_ptr<PostgresListener> listener_;
     std::unique_ptr<DbWorker> worker_;
     std::unique_ptr<ActionRunner> runner_;

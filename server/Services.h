@@ -54,6 +54,8 @@ struct Services {
     FailureThrottle joinRequests{"join-request", 3, 3600};
     // Subject: the user making share links (320).
     FailureThrottle linksByUser{"share-link", 30, 3600};
+    // Subject: the client address opening share pages with tokens that lead nowhere.
+    FailureThrottle shareTokensByAddress{"share-address", 30, 15 * 60};
     // Reported positions on their way to the other joined members.
     PositionFanout positions{};
 };

@@ -2,6 +2,7 @@
 
 #include "server/actions/Refusal.h"
 #include "server/WallClock.h"
+#include "server/push/PushHub.h"
 
 namespace kelpa::server {
 
@@ -57,9 +58,15 @@ void ActionContext::push(const std::vector<std::int64_t>& users, const nlohmann:
     store_.publishPush(store_.pushDevicesOf(users), payload.dump());
 }
 
-void ActionContext::pushMembersChanged(std::vector<std::int64_t> users, std::int64_t except) {
+void ActionContext::pushMembersChanged(std::int64_t group, std::vector<std::int64_t> users, std::int64_t except) {
     std::erase(users, except);
-    push(users, {{"acme-action", 301}});
+    auto devices = users.empty() ? std::vector<std::int64_t>() : store_.pushDevicesOf(users);
+    devices.push_back(PushHub::viewersOf(group));
+    store_.publishPush(devices, nlohmann::json{{"acme-action", 301}}.dump());
+}
+
+void ActionContext::pushShareViewers(std::int64_t group) {
+    store_.publishPush({PushHub::viewersOf(group)}, nlohmann::json{{"acme-action", 301}}.dump());
 }
 
 }  // namespace kelpa::server

@@ -38,8 +38,10 @@ public:
     // Push payload to every device whose current user is among the users.
     void push(const std::vector<std::int64_t>& users, const nlohmann::json& payload);
     // Tells the users, but not `except` (the user who made the change), that a group's
-    // members changed.
-    void pushMembersChanged(std::vector<std::int64_t> users, std::int64_t except = 0);
+    // members changed; its open share pages too.
+    void pushMembersChanged(std::int64_t group, std::vector<std::int64_t> users, std::int64_t except = 0);
+    // Tells the group's open share pages to look again (a link was revoked, say).
+    void pushShareViewers(std::int64_t group);
     void throttleDevice();
     // Whether this request's device is bound to the user (without counting a failure).
     bool deviceBoundTo(std::int64_t user);

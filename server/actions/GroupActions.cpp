@@ -60,7 +60,7 @@ Step leaveGroup(ActionContext& c) {
         throw Refusal("The group's leader deletes the group instead of leaving it");
     GroupViewers::watch(c.store(), group, me, false, c.now());
     c.store().removeMember(group, me);
-    c.pushMembersChanged(c.store().memberIds(group));
+    c.pushMembersChanged(group, c.store().memberIds(group));
     return Replies::ok();
 }
 
@@ -70,7 +70,7 @@ Step deleteGroup(ActionContext& c) {
     if (!c.requireMember(group, me).isLeader) throw Refusal("Only the group's leader can delete it");
     const auto members = c.store().memberIds(group);
     c.store().deleteGroup(group);
-    c.pushMembersChanged(members, me);
+    c.pushMembersChanged(group, members, me);
     return Replies::ok();
 }
 
@@ -89,7 +89,7 @@ Step quickJoin(ActionContext& c) {
         throw Refusal("No open group has these words", 1, {byUser.key(std::to_string(me)), byAddress.key(address)});
     if (!c.store().member(*group, me)) {
         c.store().addMember(*group, me, false);
-        c.pushMembersChanged(c.store().memberIds(*group), me);
+        c.pushMembersChanged(*group, c.store().memberIds(*group), me);
     }
     return Replies::ok();
 }

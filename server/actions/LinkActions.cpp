@@ -87,6 +87,7 @@ Step revokeLink(ActionContext& c) {
     const auto groupId = c.request().id("groupID");
     c.requireMember(groupId, me);
     if (!c.store().revokeShareLink(groupId, linkToRevoke(c, groupId), c.now())) throw Refusal("No such link");
+    c.pushShareViewers(groupId);
     return Replies::ok();
 }
 

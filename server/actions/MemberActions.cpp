@@ -20,7 +20,7 @@ Step join(ActionContext& c) {
     if (const auto joined = c.store().joinedGroupOf(me); joined && *joined != group)
         throw Refusal("Already joined to another group, leave it first");
     c.store().setJoined(group, me, c.device(), c.now());
-    c.pushMembersChanged(c.store().memberIds(group), me);
+    c.pushMembersChanged(group, c.store().memberIds(group), me);
     return Replies::ok();
 }
 
@@ -32,7 +32,7 @@ Step invite(ActionContext& c) {
     if (!c.store().user(invited)) throw Refusal("No such user");
     if (!c.store().member(group, invited)) {
         c.store().addMember(group, invited, false);
-        c.pushMembersChanged(c.store().memberIds(group), me);
+        c.pushMembersChanged(group, c.store().memberIds(group), me);
     }
     return Replies::ok();
 }
@@ -48,7 +48,7 @@ Step removeMember(ActionContext& c) {
     c.store().removeMember(group, removed);
     auto told = c.store().memberIds(group);
     told.push_back(removed);
-    c.pushMembersChanged(told, me);
+    c.pushMembersChanged(group, told, me);
     return Replies::ok();
 }
 
@@ -58,7 +58,7 @@ Step unjoin(ActionContext& c) {
     if (c.requireMember(group, me).joined) {
         GroupViewers::watch(c.store(), group, me, false, c.now());
         c.store().clearJoined(group, me);
-        c.pushMembersChanged(c.store().memberIds(group), me);
+        c.pushMembersChanged(group, c.store().memberIds(group), me);
     }
     return Replies::ok();
 }

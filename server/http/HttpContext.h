@@ -10,6 +10,7 @@
 #include "server/store/DbWorker.h"
 #include "server/push/PushHub.h"
 #include "server/Services.h"
+#include "server/web/WebAssets.h"
 
 namespace kelpa::server {
 
@@ -22,6 +23,7 @@ struct HttpContext {
     AccessLog& log;
     boost::asio::thread_pool& side;
     boost::asio::ssl::context* tls;  // null: plain HTTP
+    const WebAssets& web;
     std::atomic<int> inFlight{0};
 };
 

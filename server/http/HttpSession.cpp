@@ -9,6 +9,8 @@
 
 #include "server/http/FormDecoder.h"
 #include "server/push/PushSession.h"
+#include "server/web/ShareStream.h"
+#include "server/web/ShareToken.h"
 #include "server/actions/Refusal.h"
 #include "server/actions/Replies.h"
 #include "server/http/Request.h"
@@ -23,6 +25,9 @@ namespace {
 
 constexpr std::string_view kApiPath = "/api/v1.1/API.php";
 constexpr std::string_view kProfilePrefix = "/Profiles/";
+constexpr std::string_view kSharePrefix = "/s/";
+constexpr std::string_view kWebPrefix = "/web/";
+constexpr std::string_view kLiveSuffix = "/live";
 
 bool isHexText(std::string_view s, std::size_t min, std::size_t max) {
     if (s.size() < min || s.size() > max) return false;
@@ -98,6 +103,13 @@ void HttpSession<Stream>::onBody(beast::error_code ec) {
     if ((request.method() == http::verb::get || request.method() == http::verb::head) &&
         path_.starts_with(kProfilePrefix))
         return profile(request);
+    if (request.method() == http::verb::get && path_.starts_with(kSharePrefix)) {
+        const std::string_view rest = std::string_view(path_).substr(kSharePrefix.size());
+        if (rest.ends_with(kLiveSuffix) && beast::websocket::is_upgrade(request))
+            return shareStream(request, rest.substr(0, rest.size() - kLiveSuffix.size()));
+        if (rest.find('/') == std::string_view::npos) return sharePage();
+    }
+    if (request.method() == http::verb::get && path_.starts_with(kWebPrefix)) return webAsset();
     Response response{http::status::not_found, version_};
     send(std::move(response));
 }
@@ -224,6 +236,43 @@ void HttpSession<Stream>::push(Request& request) {
             });
         },
     });
+}
+
+template <class Stream>
+void HttpSession<Stream>::sharePage() {
+    // The token stays in the page's address: no referrer carries it to the tile server, and
+    // the log does not keep it.
+    path_ = "/s/-";
+    Response response{http::status::ok, version_};
+    response.set(http::field::content_type, "text/html; charset=utf-8");
+    response.set("Content-Security-Policy", context_.web.contentSecurityPolicy());
+    response.set("Referrer-Policy", "no-referrer");
+    response.set("X-Content-Type-Options", "nosniff");
+    response.set(http::field::cache_control, "no-store");
+    response.body() = context_.web.page();
+    send(std::move(response));
+}
+
+template <class Stream>
+void HttpSession<Stream>::webAsset() {
+    const auto* asset = context_.web.find(std::string_view(path_).substr(kWebPrefix.size()));
+    if (!asset) return send(Response{http::status::not_found, version_});
+    Response response{http::status::ok, version_};
+    response.set(http::field::content_type, asset->contentType);
+    response.set("X-Content-Type-Options", "nosniff");
+    response.set(http::field::cache_control, "public, max-age=3600");
+    response.body() = asset->body;
+    send(std::move(response));
+}
+
+template <class Stream>
+void HttpSession<Stream>::shareStream(Request& request, std::string_view token) {
+    std::optional<std::string> hash;
+    if (ShareToken::wellFormed(token)) hash = ShareToken::hash(token);
+    path_ = "/s/-/live";  // tokens stay out of the log
+    auto stream = std::make_shared<ShareStream<Stream>>(std::move(stream_), context_, std::move(hash), address_);
+    context_.log.write({peer_, method_, path_, 0, 101, -1, 0});
+    stream->start(std::move(request));
 }
 
 template <class Stream>

@@ -17,7 +17,8 @@
 namespace kelpa::server {
 
 // One HTTP connection: reads a request within the size limits, routes it (the API
-// endpoint, profile pictures, the push upgrade) and writes the reply; keep-alive aware.
+// endpoint, profile pictures, the push upgrade, share pages) and writes the reply;
+// keep-alive aware.
 // Stream is a plain TCP stream or a TLS stream over one (HTTPS).
 template <class Stream>
 class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
@@ -39,6 +40,10 @@ private:
     void api(Request& request);
     void profile(Request& request);
     void push(Request& request);
+    // The share page (the same for every token), its assets, and its live stream.
+    void sharePage();
+    void webAsset();
+    void shareStream(Request& request, std::string_view token);
     void replyJson(const nlohmann::json& body, int action);
     void send(Response response, int action = 0, int code = -1);
     void tooLarge();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "server/push/PushHub.h"
 #include "server/store/Store.h"
 
 namespace kelpa::server {
@@ -52,7 +53,11 @@ void PositionFanout::publish(Store& store, std::int64_t group, const nlohmann::j
     }
     if (frame.empty()) return;
     if (movers.size() == 1) std::erase(receivers, movers.front());
-    store.publishPush(store.pushDevicesOf(receivers), PositionCoalescer::push(group, std::move(frame)).dump());
+    auto devices = store.pushDevicesOf(receivers);
+    // Open share pages follow every move, their only member's too.
+    if (!store.shareLinks(group, now).empty()) devices.push_back(PushHub::viewersOf(group));
+    if (devices.empty()) return;
+    store.publishPush(devices, PositionCoalescer::push(group, std::move(frame)).dump());
 }
 
 }  // namespace kelpa::server

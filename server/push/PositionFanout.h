@@ -34,7 +34,8 @@ public:
     std::optional<Clock::time_point> nextDue() const;
 
     // Pushes the positions to the group's members joined now (and only while its window is
-    // open at `now`); a member is not sent a frame that holds only their own position.
+    // open at `now`) and to its open share pages; a member is not sent a frame that holds
+    // only their own position.
     static void publish(Store& store, std::int64_t group, const nlohmann::json& positions, std::int64_t now);
 
 private:

@@ -21,6 +21,8 @@ public:
     void deliver(const std::string& notification);
     void deliver(const std::vector<std::string>& notifications);
     std::size_t connections() const;
+    // The key the open share pages of a group listen under: never a device's.
+    static std::int64_t viewersOf(std::int64_t group) { return -group; }
 
 private:
     mutable std::mutex mutex_;

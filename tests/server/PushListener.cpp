@@ -29,6 +29,17 @@ struct PushListener::Connection {
     }
 };
 
+PushListener::PushListener(std::uint16_t port, const std::string& target)
+    : connection_(std::make_unique<Connection>()) {
+    auto& c = *connection_;
+    const tcp::endpoint server(boost::asio::ip::make_address("127.0.0.1"), port);
+    auto& ws = c.plain.emplace(c.io);
+    beast::get_lowest_layer(ws).expires_after(std::chrono::seconds(30));
+    beast::get_lowest_layer(ws).connect(server);
+    ws.handshake("127.0.0.1", target);
+    listen(ws);
+}
+
 PushListener::PushListener(std::uint16_t port, const std::string& deviceId, const std::string& token,
                            boost::asio::ssl::context* tls)
     : connection_(std::make_unique<Connection>()) {
@@ -58,7 +69,14 @@ void PushListener::listen(WebSocket& ws) {
         auto& c = *connection_;
         std::function<void()> read = [this, &c, &ws, &read] {
             ws.async_read(c.buffer, [this, &c, &read](beast::error_code ec, std::size_t) {
-                if (ec) return;
+                if (ec) {
+                    {
+                        std::lock_guard lock(mutex_);
+                        closed_ = true;
+                    }
+                    arrived_.notify_all();
+                    return;
+                }
                 auto push = nlohmann::json::parse(beast::buffers_to_string(c.buffer.data()), nullptr, false);
                 c.buffer.consume(c.buffer.size());
                 {
@@ -87,6 +105,11 @@ bool PushListener::waitFor(const std::function<bool(const nlohmann::json&)>& mat
             if (match(p)) return true;
         return false;
     });
+}
+
+bool PushListener::waitForClose(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mutex_);
+    return arrived_.wait_for(lock, timeout, [&] { return closed_; });
 }
 
 std::vector<nlohmann::json> PushListener::received() const {
