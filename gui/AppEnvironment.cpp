@@ -16,6 +16,7 @@
 #ifdef KELPA_HAVE_GUI_BACKENDS
 #include "gui/backends/BlueZRadio.h"
 #include "gui/backends/DesktopUrlOpener.h"
+#include "gui/backends/QtClipboard.h"
 #include "gui/backends/QtImageSource.h"
 #include "gui/backends/QtPositioningProvider.h"
 #endif
@@ -56,6 +57,7 @@ void AppEnvironment::addDeviceServices(Environment& env, const StartOptions& opt
     }
 #ifdef KELPA_HAVE_GUI_BACKENDS
     env.urlOpener = std::make_shared<ui::DesktopUrlOpener>();
+    env.clipboard = std::make_shared<ui::QtClipboard>();
     env.imageSource = std::make_shared<ui::QtImageSource>();
     if (!env.location) {
         auto positioning = QtPositioningProvider::create();

@@ -6,6 +6,7 @@
 #include "platform/MainQueue.h"
 #include "platform/maps/MapDriver.h"
 #include "platform/ui/AlertController.h"
+#include "platform/ui/Clipboard.h"
 #include "platform/ui/Window.h"
 
 #include <QAccessible>
@@ -250,6 +251,11 @@ void Automation::execute(const QString& line, Reply reply) {
         // order. Turning accessibility on is what a screen reader's bridge does first.
         QAccessible::setActive(true);
         return settle([this, reply] { reply("ok " + accessibleNames().join(" ; ")); });
+    }
+    if (command == "clipboard") {
+        const auto& clipboard = platform::Environment::current()->clipboard;
+        const auto text = clipboard ? clipboard->text() : std::nullopt;
+        return text ? reply("ok " + QString::fromStdString(*text)) : reply("error no text on the clipboard");
     }
     if (command == "text") return reply("ok " + QString::fromStdString(driver_.text(name(1))));
     if (command == "visible") return reply("ok " + yesNo(driver_.isVisible(name(1))));

@@ -35,6 +35,7 @@ class TileLoader;
 //   click OBJECT-NAME      keys TEXT            key Return|Tab|Escape|F5|Delete|Backspace
 //   front | stack | alert | text NAME | visible NAME | enabled NAME | rows TABLE
 //   accessible             (the names a screen reader is told, " ; " between them)
+//   clipboard              (the text on the clipboard)
 //   wait-screen CLASS [SECONDS]   wait-alert [SECONDS]   wait-enabled NAME [SECONDS]
 //   wait-rows TABLE COUNT [SECONDS]   wait-visible NAME [SECONDS]
 //   wait-tiles [SECONDS]   (until no map tile is on its way)

@@ -31,7 +31,8 @@ void ImageItem::setCrop(bool crop) {
 void ImageItem::paint(QPainter* painter) {
     if (image_.isNull() || width() <= 0 || height() <= 0) return;
     painter->setRenderHint(QPainter::Antialiasing);
-    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    // An item that is not smooth (a QR code) keeps its pixels' hard edges when scaled.
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, smooth());
     const QRectF bounds(0, 0, width(), height());
     const QSizeF size = image_.size().scaled(bounds.size().toSize(), crop_ ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
     const QRectF target(bounds.center().x() - size.width() / 2, bounds.center().y() - size.height() / 2, size.width(),

@@ -6,7 +6,7 @@
 namespace kelpa::gui {
 
 // Draws a QImage (a widget's picture) scaled into the item, optionally with rounded corners,
-// cropping to fill or fitting whole.
+// cropping to fill or fitting whole; smoothly unless the item's `smooth` is off.
 class ImageItem : public QQuickPaintedItem {
     Q_OBJECT
     Q_PROPERTY(QImage image READ image WRITE setImage NOTIFY imageChanged)

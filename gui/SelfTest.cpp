@@ -12,10 +12,12 @@
 #include "client/groups/GroupDetailsViewController.h"
 #include "client/groups/GroupMembersTableViewController.h"
 #include "client/groups/GroupsTableViewController.h"
+#include "client/groups/ShareLinkViewController.h"
 #include "client/location/AddAnnotationsViewController.h"
 #include "client/location/WaypointsMapViewController.h"
 #include "client/model/Group.h"
 #include "client/model/Message.h"
+#include "client/model/ShareLink.h"
 #include "client/model/User.h"
 #include "client/model/Waypoint.h"
 #include "gui/FrontEnd.h"
@@ -193,6 +195,28 @@ int SelfTest::run(const StartOptions& options) {
                  return std::static_pointer_cast<ui::ViewController>(details);
              },
              true},
+            {"ShareLinkViewController",
+             [] {
+                 signInSample();
+                 auto share = std::dynamic_pointer_cast<ShareLinkViewController>(ScreenSupport::mainScreen("ShareLink"));
+                 if (share) share->group = sampleGroups().front();
+                 return std::static_pointer_cast<ui::ViewController>(share);
+             },
+             true,
+             [](ui::ViewController& screen) {
+                 auto& share = dynamic_cast<ShareLinkViewController&>(screen);
+                 share.showLink(ShareLink::initWithJSON({{"linkID", "12"},
+                                                         {"link", "https://kelpa.example/s/3q2-7wHkAbXo_9aV1c4YtQ"},
+                                                         {"ends", "2026-03-02T14:30:00"}}));
+                 for (const auto& [id, ends, by] : {std::tuple{"12", "2026-03-02T14:30:00", "1"},
+                                                    {"11", "2026-03-08T20:00:00", "2"}}) {
+                     share.links.push_back(
+                         ShareLink::initWithJSON({{"linkID", id}, {"groupID", "17"}, {"ends", ends}, {"createdBy", by}}));
+                 }
+                 share.linksStatus->setHidden(true);
+                 share.linksTableView->reloadData();
+             },
+             1000},
             {"NewGroupMenuViewController", main("NewGroupMenuViewController"), true},
             {"QuickJoinViewController", main("QuickJoinViewController"), true},
             {"GroupMembersTableViewController",

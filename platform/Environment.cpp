@@ -9,6 +9,7 @@
 #include "platform/kits/UnconfiguredFacebookKit.h"
 #include "platform/kits/UnconfiguredTwitterKit.h"
 #include "platform/location/FixStore.h"
+#include "platform/ui/MemoryClipboard.h"
 
 #include <iostream>
 
@@ -53,6 +54,8 @@ std::shared_ptr<Environment> Environment::makeDefault() {
     // No application keys ship with the source; an installation configures real kits.
     env->facebook = std::make_shared<UnconfiguredFacebookKit>();
     env->twitter = std::make_shared<UnconfiguredTwitterKit>();
+    // Without a desktop the clipboard is this process's own.
+    env->clipboard = std::make_shared<ui::MemoryClipboard>();
     env->strings = {{"Cancel", "Cancel"}};
     env->documentsDirectory = Paths::documentsDirectory();
     env->fixStore = FixStore::open(Paths::configDirectory() / "fixes.sqlite");

@@ -27,6 +27,7 @@ class PushService;
 class AddressBookSource;
 class FixStore;
 namespace ui {
+class Clipboard;
 class UrlOpener;
 class ImageSource;
 }
@@ -56,6 +57,7 @@ public:
     std::shared_ptr<AddressBookSource> addressBook;
     std::shared_ptr<ui::UrlOpener> urlOpener;
     std::shared_ptr<ui::ImageSource> imageSource;
+    std::shared_ptr<ui::Clipboard> clipboard;
     // This installation's own fixes, kept until the service has them; none keeps nothing.
     std::shared_ptr<FixStore> fixStore;
     // The operating system's version as the screens read it.

@@ -18,6 +18,7 @@
 #include "client/groups/NewGroupMenuViewController.h"
 #include "client/groups/QuickJoinViewController.h"
 #include "client/groups/ScanForBluetoothGroupsViewController.h"
+#include "client/groups/ShareLinkViewController.h"
 #include "client/location/AddAnnotationsViewController.h"
 #include "client/location/MapViewController.h"
 #include "client/location/WaypointsMapViewController.h"
@@ -73,6 +74,7 @@ void MainStoryboard::install() {
                             [] { return std::make_shared<AddUserToExitingGroupTableViewController>(); });
         main.registerScreen("ScanGroups", [] { return std::make_shared<ScanForBluetoothGroupsViewController>(); });
         main.registerScreen("GroupWaypoints", [] { return std::make_shared<WaypointsMapViewController>(); });
+        main.registerScreen("ShareLink", [] { return std::make_shared<ShareLinkViewController>(); });
         // Planning a group, step by step.
         main.registerScreen("PlannedGroup", [] { return std::make_shared<AddDetailsToGroupViewController>(); });
         main.registerScreen("AddContactsToGroupViewController",
@@ -91,6 +93,7 @@ void MainStoryboard::install() {
                            "AddContactViewController");
         main.registerSegue("GroupDetailsViewController", GroupDetailsViewController::kMembersSegue, "GroupMembers");
         main.registerSegue("GroupDetailsViewController", GroupDetailsViewController::kWaypointsSegue, "GroupWaypoints");
+        main.registerSegue("GroupDetailsViewController", GroupDetailsViewController::kShareLinkSegue, "ShareLink");
         main.registerSegue("GroupMembersTableViewController", GroupMembersTableViewController::kAddUsersSegue,
                            "AddUserToExitingGroup");
         main.registerSegue("NewGroupMenuViewController", NewGroupMenuViewController::kQuickJoinSegue,

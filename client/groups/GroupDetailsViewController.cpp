@@ -3,6 +3,7 @@
 #include "client/app/ScreenSupport.h"
 #include "client/bluetooth/GroupAdvertiser.h"
 #include "client/groups/GroupMembersTableViewController.h"
+#include "client/groups/ShareLinkViewController.h"
 #include "client/location/WaypointsMapViewController.h"
 #include "client/model/Functions.h"
 #include "client/model/Group.h"
@@ -71,6 +72,10 @@ void GroupDetailsViewController::loadView() {
     exportTripButton->setTitle("Export trip");
     exportTripButton->addTarget(ui::Control::Event::primaryAction, [this](ui::Control&) { exportTrip(); });
     root.addSubview(exportTripButton);
+    shareLinkButton = std::make_shared<ui::Button>("shareLink");
+    shareLinkButton->setTitle("Share a link");
+    connectSegue(shareLinkButton, kShareLinkSegue);
+    root.addSubview(shareLinkButton);
     // The control shows what is on the air, also when that changes under it (the radio goes
     // off, another screen stops the advertiser).
     advertisingObserver_ = platform::NotificationSubscription(
@@ -85,6 +90,12 @@ void GroupDetailsViewController::viewWillAppear(bool animated) {
     setupDetails();
     setupJoinSegment();
     setupBluetoothView();
+    setupShareLink();
+}
+
+void GroupDetailsViewController::setupShareLink() {
+    auto joined = Group::getJoinedGroup();
+    shareLinkButton->setHidden(!group || !joined || !sameGroup(*joined, *group));
 }
 
 void GroupDetailsViewController::setupDetails() {
@@ -164,6 +175,12 @@ void GroupDetailsViewController::bluetoothSegmentChanged(ui::SegmentedControl& s
 }
 
 void GroupDetailsViewController::prepareForSegue(ui::StoryboardSegue& segue, ui::View*) {
+    if (segue.identifier() == kShareLinkSegue) {
+        if (auto share = std::dynamic_pointer_cast<ShareLinkViewController>(segue.destinationViewController())) {
+            share->group = group;
+        }
+        return;
+    }
     if (segue.identifier() == kWaypointsSegue) {
         if (auto map = std::dynamic_pointer_cast<WaypointsMapViewController>(segue.destinationViewController())) {
             map->group = group;

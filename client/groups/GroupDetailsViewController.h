@@ -12,12 +12,13 @@ namespace kelpa {
 class Group;
 
 // One group's fields, the control that joins or leaves it while its window is open, and for
-// its leader the control that makes it discoverable nearby. Leads on to the members and to
-// the waypoint map.
+// its leader the control that makes it discoverable nearby. Leads on to the members, to
+// the waypoint map and, while the group is joined, to sharing a link to its live map.
 class GroupDetailsViewController : public MasterViewController {
 public:
     static constexpr const char* kMembersSegue = "fromDetailsToMembers";
     static constexpr const char* kWaypointsSegue = "fromDetailsToWaypoints";
+    static constexpr const char* kShareLinkSegue = "fromDetailsToShareLink";
 
     const char* className() const override { return "GroupDetailsViewController"; }
 
@@ -31,6 +32,8 @@ public:
     void setupBluetoothView();
     void setupBluetoothSegment();
     void bluetoothSegmentChanged(platform::ui::SegmentedControl& sender);
+    // Links are made by members joined to the group only.
+    void setupShareLink();
     // Saves the members' tracks and the waypoints as a GPX file and says where.
     void exportTrip();
 
@@ -48,6 +51,7 @@ public:
     std::shared_ptr<platform::ui::View> bluetoothView;
     std::shared_ptr<platform::ui::SegmentedControl> bluetoothSegment;
     std::shared_ptr<platform::ui::Button> exportTripButton;
+    std::shared_ptr<platform::ui::Button> shareLinkButton;
 
 private:
     platform::NotificationSubscription advertisingObserver_;

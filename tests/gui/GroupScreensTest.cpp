@@ -1,5 +1,5 @@
 // The real app's group pages against the real service: the list with the joined group marked,
-// a group's details for its leader, the new-group menu making an ad hoc group and showing its
+// a group's details for its leader with a share link made and revoked, the new-group menu making an ad hoc group and showing its
 // words, and joining another person's group by its words.
 #include "AppAgainstService.h"
 
@@ -66,6 +66,28 @@ TEST_F(GroupScreensTest, ListDetailsAdhocGroupAndQuickJoin) {
     EXPECT_NE(exported.find("/Trips/Isar-convoy-"), std::string::npos) << exported;
     screenshot("25-trip-exported");
     run("choose OK");
+
+    // A link to the convoy's live map for people without the app, until the window ends.
+    run("tap shareLink");
+    run("wait-screen ShareLinkViewController");
+    run("segment lifetimeSegment 3");
+    run("tap createLink");
+    run("wait-visible qrCode 30");
+    const auto link = run("text linkText");
+    EXPECT_EQ(link.rfind(serviceURL + "/s/", 0), 0u) << link;
+    EXPECT_EQ(link.size(), serviceURL.size() + 3 + 22) << link;
+    run("tap copyLink");
+    EXPECT_EQ(run("clipboard"), link);
+    run("wait-rows linksTableView 1 30");
+    EXPECT_EQ(run("rows linksTableView").rfind("Ends ", 0), 0u);
+    screenshot("26-share-link");
+    run("delete-row linksTableView 0");
+    run("wait-alert");
+    run("choose Revoke");
+    run("wait-rows linksTableView 0 30");
+    EXPECT_EQ(run("visible qrCode"), "no");
+    run("back");
+    run("wait-screen GroupDetailsViewController");
     run("back");
     run("wait-screen GroupsTableViewController");
 

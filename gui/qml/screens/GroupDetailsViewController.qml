@@ -6,6 +6,7 @@ import "../components"
 
 // One group: its fields in captioned rows, the members and waypoints it leads on to, the
 // join control, and for the leader the control that makes the group discoverable nearby.
+// While the group is joined, "Share a link" opens the page that makes a link to its live map.
 FormPage {
     id: page
     spacing: 12
@@ -63,6 +64,7 @@ FormPage {
 
     Caption { text: qsTr("Trip") }
     KButton { adapter: page.screen.widget("exportTrip") }
+    KButton { adapter: page.screen.widget("shareLink") }
 
     Caption { text: qsTr("Sharing") }
     KSegmented { adapter: page.screen.widget("joinSegment") }

@@ -14,6 +14,7 @@
 #include "platform/push/ScriptedPushService.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Driver.h"
+#include "platform/ui/MemoryClipboard.h"
 #include "platform/ui/UrlOpener.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +41,7 @@ public:
         env.bluetooth = radio;
         env.location = location;
         env.urlOpener = urls;
+        env.clipboard = std::make_shared<platform::ui::MemoryClipboard>();
         env.strings = {{"Cancel", "Cancel"}};
     }
     ~AppFixture() {

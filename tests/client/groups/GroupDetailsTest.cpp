@@ -99,6 +99,28 @@ TEST(GroupDetailsCases, TheJoinControlFollowsTheJoinedGroupAndTheWindow) {
     }
 }
 
+TEST(GroupDetailsCases, ShareALinkIsOfferedForTheJoinedGroupOnlyAndOpensItsPage) {
+    const std::pair<const char*, bool> cases[] = {{"this", true}, {"other", false}, {nullptr, false}};
+    for (const auto& [joined, offered] : cases) {
+        SCOPED_TRACE(joined ? joined : "none");
+        GroupsFixture fresh;
+        auto screen = detailsOf(fresh);
+        screen->group = Group::initWithJSON(tour());
+        if (joined) {
+            Group::setJoinedGroup(std::string(joined) == "this" ? screen->group
+                                                                : Group::initWithJSON(GroupsFixture::group("18", "Ride")));
+        }
+        fresh.show(screen);
+        EXPECT_EQ(fresh.driver.isVisible("shareLink"), offered);
+        if (!offered) continue;
+        fresh.app.t.http().queueJSONForAction(321, json::array());
+        ASSERT_TRUE(fresh.driver.tap("shareLink"));
+        fresh.app.t.settle();
+        EXPECT_EQ(fresh.driver.frontmostClass(), "ShareLinkViewController");
+        EXPECT_EQ(fresh.app.field(321, "groupID"), "17");
+    }
+}
+
 TEST_F(GroupDetails, ADisabledJoinControlIsNeverEnabledAgain) {
     Group::setJoinedGroup(Group::initWithJSON(GroupsFixture::group("18", "Ride")));
     open(Group::initWithJSON(tour()));
