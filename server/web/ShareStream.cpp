@@ -38,28 +38,7 @@ void ShareStream<Stream>::start(beast::http::request<beast::http::string_body> u
 
 template <class Stream>
 void ShareStream<Stream>::open() {
-    auto found = std::make_shared<Found>();
-    context_.worker.submit({
-        [self = shared_from_this(), found](Store& store) {
-            const auto now = WallClock::now();
-            const auto& throttle = self->context_.services.shareTokensByAddress;
-            // Too many wrong tokens from this address: even a right one shows nothing now.
-            if (throttle.limited(store, self->clientAddress_, now)) return;
-            if (self->tokenHash_) found->link = ShareView::live(store, *self->tokenHash_, now);
-            if (!found->link) {
-                throttle.exhausted(store, self->clientAddress_, now);
-                return;
-            }
-            // Listening before the view is read: no move made after it is missed.
-            self->context_.hub.attach(PushHub::viewersOf(found->link->groupId), self);
-            auto snapshot = ShareView::snapshot(store, *found->link, now);
-            found->frame = std::move(snapshot.frame);
-            found->keys = std::move(snapshot.keys);
-        },
-        [self = shared_from_this(), found](std::exception_ptr, bool) {
-            boost::asio::post(self->ws_.get_executor(), [self, found] { self->show(std::move(*found)); });
-        },
-    });
+    look(true);
 }
 
 template <class Stream>
@@ -70,15 +49,26 @@ void ShareStream<Stream>::refresh() {
         return;
     }
     refreshing_ = true;
+    look(false);
+}
+
+template <class Stream>
+void ShareStream<Stream>::look(bool first) {
     auto found = std::make_shared<Found>();
     context_.worker.submit({
-        [hash = *tokenHash_, found](Store& store) {
+        [self = shared_from_this(), found, first](Store& store) {
             const auto now = WallClock::now();
-            found->link = ShareView::live(store, hash, now);
-            if (!found->link) return;
-            auto snapshot = ShareView::snapshot(store, *found->link, now);
-            found->frame = std::move(snapshot.frame);
-            found->keys = std::move(snapshot.keys);
+            const auto& throttle = self->context_.services.shareTokensByAddress;
+            // Too many wrong tokens from this address: even a right one shows nothing now.
+            if (first && throttle.limited(store, self->clientAddress_, now)) return;
+            if (self->tokenHash_) found->link = store.shareLinkByHash(*self->tokenHash_, now);
+            if (!found->link) {
+                if (first) throttle.exhausted(store, self->clientAddress_, now);
+                return;
+            }
+            // Listening before the view is read: no move made after it is missed.
+            if (first) self->context_.hub.attach(PushHub::viewersOf(found->link->groupId), self);
+            found->view = ShareView::snapshot(store, *found->link, now);
         },
         [self = shared_from_this(), found](std::exception_ptr, bool) {
             boost::asio::post(self->ws_.get_executor(), [self, found] { self->show(std::move(*found)); });
@@ -91,11 +81,11 @@ void ShareStream<Stream>::show(Found found) {
     refreshing_ = false;
     if (closed_ || ending_) return;
     // No such link (any more): a failed lookup or an error reads the same to the page.
-    if (!found.link || !found.frame.is_object()) return end();
+    if (!found.link || !found.view.frame.is_object()) return end();
     link_ = std::move(found.link);
-    keys_ = std::move(found.keys);
-    scheduleCheck(found.frame.value("endsIn", std::int64_t{0}));
-    enqueue(found.frame.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    keys_ = std::move(found.view.keys);
+    scheduleCheck(found.view.frame.value("endsIn", std::int64_t{0}));
+    enqueue(found.view.frame.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     if (!shown_) {
         shown_ = true;
         while (!early_.empty()) {

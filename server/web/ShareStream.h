@@ -17,6 +17,7 @@
 #include "server/push/PositionCoalescer.h"
 #include "server/push/PushTarget.h"
 #include "server/store/ShareLinkRow.h"
+#include "server/web/ShareView.h"
 
 namespace kelpa::server {
 
@@ -40,11 +41,13 @@ public:
 private:
     struct Found {
         std::optional<ShareLinkRow> link;
-        nlohmann::json frame;
-        std::map<std::string, int> keys;
+        ShareView::Snapshot view;
     };
     void open();
     void refresh();
+    // Reads the link and the group on the database worker, then shows them. The first look
+    // counts a wrong token against the address and starts listening for the group's pushes.
+    void look(bool first);
     void show(Found found);
     void relay(std::int64_t group, const nlohmann::json& positions);
     void waitForPositions();

@@ -50,10 +50,6 @@ json pin(int key, double lati, double longi, std::int64_t synchronized, const js
 
 }  // namespace
 
-std::optional<ShareLinkRow> ShareView::live(Store& store, const std::string& tokenHash, std::int64_t now) {
-    return store.shareLinkByHash(tokenHash, now);
-}
-
 ShareView::Snapshot ShareView::snapshot(Store& store, const ShareLinkRow& link, std::int64_t now) {
     Snapshot out;
     const auto group = store.group(link.groupId);

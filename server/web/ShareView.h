@@ -31,8 +31,6 @@ public:
         std::map<std::string, int> keys;  // the page's number of each member, by user id
     };
 
-    // The live link with this token's hash; none for an unknown, ended or revoked one.
-    static std::optional<ShareLinkRow> live(Store& store, const std::string& tokenHash, std::int64_t now);
     static Snapshot snapshot(Store& store, const ShareLinkRow& link, std::int64_t now);
     // The page's frame for the entries of a position push (303), for the members the page
     // knows; `unknown` is set when an entry names a member it does not (one who joined since).

@@ -155,6 +155,7 @@ TEST_F(SharePageBrowserTest, APhoneSeesTheMembersNamedAndAReportMovesTheirPin) {
 TEST_F(SharePageBrowserTest, RevokedAndEndedLinksTurnThePageExpiredWithoutAReload) {
     browser.open(link);
     ASSERT_TRUE(browser.waitUntil("return document.querySelectorAll('.member-pin').length === 2"));
+    browser.screenshot((screenshots() / "share-page-desktop.png").string());
     browser.eval("window.sameDocument = true; return true");
     ASSERT_EQ(ben->call(322, {{"groupID", group}, {"linkID", linkId}}), kOk);
     EXPECT_TRUE(browser.waitUntil(kExpiredShown, 2));
