@@ -7,6 +7,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "server/http/TrustedProxies.h"
+
 namespace kelpa::server {
 namespace {
 
@@ -27,6 +29,19 @@ std::optional<std::int64_t> durationSeconds(const std::string& text) {
     const auto [p, ec] = std::from_chars(text.data(), end, count);
     if (ec != std::errc() || p != end || count < 0 || count > kLongest / unit) return std::nullopt;
     return count * unit;
+}
+
+// HOST:PORT into its parts; false when malformed.
+bool hostAndPort(const std::string& text, std::string& host, std::uint16_t& port) {
+    const auto colon = text.rfind(':');
+    if (colon == std::string::npos || colon == 0) return false;
+    int number = -1;
+    const char* end = text.data() + text.size();
+    const auto [p, ec] = std::from_chars(text.data() + colon + 1, end, number);
+    if (ec != std::errc() || p != end || number < 0 || number > 65535) return false;
+    host = text.substr(0, colon);
+    port = static_cast<std::uint16_t>(number);
+    return true;
 }
 
 }  // namespace
@@ -55,6 +70,15 @@ std::optional<Options> Options::parse(int argc, char** argv, int& exitCode) {
     tlsKey->needs(tlsCert);
     app.add_option("--access-log", o.accessLog, "access log file, - for stderr, off for none")
         ->capture_default_str();
+    app.add_option("--access-log-format", o.accessLogFormat, "json (an object a line) or text")
+        ->check(CLI::IsMember({"json", "text"}))->capture_default_str();
+    std::string admin = "127.0.0.1:9464";
+    app.add_option("--admin-listen", admin, "HOST:PORT for /healthz and /metrics, or off")->capture_default_str();
+    app.add_option("--trusted-proxy", o.trustedProxies,
+                   "a proxy (CIDR or address) whose X-Forwarded-For names the client; repeatable")
+        ->check([](const std::string& cidr) -> std::string {
+            return TrustedProxies::parse(cidr) ? "" : "expects an address or CIDR, such as 10.0.0.0/8";
+        });
     app.add_option("--io-threads", o.ioThreads, "network threads (0: half the cores)")
         ->check(CLI::Range(0, 64))->capture_default_str();
     app.add_option("--max-devices", o.maxDevicesPerUser, "devices bound per user")
@@ -85,15 +109,15 @@ std::optional<Options> Options::parse(int argc, char** argv, int& exitCode) {
         exitCode = app.exit(e);
         return std::nullopt;
     }
-    const auto colon = listen.rfind(':');
-    try {
-        if (colon == std::string::npos) throw std::invalid_argument(listen);
-        o.host = listen.substr(0, colon);
-        const int port = std::stoi(listen.substr(colon + 1));
-        if (port < 0 || port > 65535) throw std::out_of_range(listen);
-        o.port = static_cast<std::uint16_t>(port);
-    } catch (const std::exception&) {
+    if (!hostAndPort(listen, o.host, o.port)) {
         std::fprintf(stderr, "--listen expects HOST:PORT, got %s\n", listen.c_str());
+        exitCode = 2;
+        return std::nullopt;
+    }
+    if (admin == "off") {
+        o.adminHost.clear();
+    } else if (!hostAndPort(admin, o.adminHost, o.adminPort)) {
+        std::fprintf(stderr, "--admin-listen expects HOST:PORT or off, got %s\n", admin.c_str());
         exitCode = 2;
         return std::nullopt;
     }

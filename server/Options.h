@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kelpa::server {
 
@@ -21,6 +22,13 @@ struct Options {
     std::string tlsCert;
     std::string tlsKey;
     std::string accessLog = "-";
+    // "json": a JSON object a line; "text": a plain line.
+    std::string accessLogFormat = "json";
+    // Health and metrics: never on the public address. Empty host: none.
+    std::string adminHost = "127.0.0.1";
+    std::uint16_t adminPort = 9464;
+    // Proxies whose X-Forwarded-For names the client (CIDR or single addresses).
+    std::vector<std::string> trustedProxies;
     // Network threads; by default half the cores (at least one), leaving the rest to the
     // database worker, its flusher and the side pool.
     int ioThreads = 0;

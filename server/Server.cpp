@@ -21,6 +21,8 @@
 #include "server/push/GroupViewers.h"
 #include "server/store/SqlStore.h"
 #include "server/http/TlsContext.h"
+#include "server/metrics/Metrics.h"
+#include "server/http/TrustedProxies.h"
 #include "server/web/WebAssets.h"
 
 namespace kelpa::server {
@@ -33,6 +35,8 @@ Server::~Server() {
 }
 
 std::uint16_t Server::port() const { return http_ ? http_->port() : 0; }
+
+std::uint16_t Server::adminPort() const { return admin_ ? admin_->port() : 0; }
 
 void Server::start() {
     if (!options_.tlsCert.empty()) tls_ = TlsContext::load(options_.tlsCert, options_.tlsKey);
@@ -61,7 +65,7 @@ void Server::start() {
         options_.socialConfig.empty() ? SocialVerifiers() : SocialVerifiers::fromFile(options_.socialConfig),
     });
     hub_ = std::make_unique<PushHub>();
-    log_ = std::make_unique<AccessLog>(options_.accessLog);
+    log_ = std::make_unique<AccessLog>(options_.accessLog, options_.accessLogFormat == "text");
 
     const bool local = db->dialect() == "sqlite";
     if (!local) {
@@ -82,7 +86,16 @@ void Server::start() {
     web_ = std::make_unique<WebAssets>(options_.leafletDir, options_.tileUrl, options_.tileAttribution);
     if (!web_->hasMap())
         std::fprintf(stderr, "kelpa-server: no Leaflet in %s: share pages show no map\n", options_.leafletDir.c_str());
-    context_.reset(new HttpContext{*runner_, *worker_, *services_, *hub_, *log_, side_, tls_.get(), *web_});
+    metrics_ = std::make_unique<Metrics>();
+    proxies_ = std::make_unique<TrustedProxies>();
+    for (const auto& cidr : options_.trustedProxies)
+        if (auto network = TrustedProxies::parse(cidr)) proxies_->add(*network);
+    context_.reset(new HttpContext{*runner_, *worker_, *services_, *hub_, *log_, side_, tls_.get(), *web_, *metrics_, *proxies_});
+    if (!options_.adminHost.empty()) {
+        adminContext_.reset(new HttpContext{*runner_, *worker_, *services_, *hub_, *log_, side_, nullptr, *web_,
+                                            *metrics_, *proxies_, true});
+        admin_ = std::make_unique<HttpServer>(io_, *adminContext_, options_.adminHost, options_.adminPort);
+    }
     http_ = std::make_unique<HttpServer>(io_, *context_, options_.host, options_.port);
     stopTimer_ = std::make_unique<boost::asio::steady_timer>(io_);
     for (int i = 0; i < std::max(1, options_.ioThreads); ++i) threads_.emplace_back([this] { io_.run(); });
@@ -101,6 +114,7 @@ std::string Server::socialNetworks() const {
 void Server::stop() {
     if (stopping_.exchange(true) || !http_) return;
     http_->close();
+    if (admin_) admin_->close();
     boost::asio::post(io_, [this] {
         purgeTimer_->cancel();
         boost::asio::post(positionTimer_->get_executor(), [this] { positionTimer_->cancel(); });

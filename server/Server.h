@@ -23,6 +23,8 @@ class HttpServer;
 class PostgresListener;
 class PushHub;
 class WebAssets;
+class Metrics;
+class TrustedProxies;
 struct HttpContext;
 struct Services;
 
@@ -38,6 +40,8 @@ public:
     // Opens the database, applies migrations and starts listening; port() is then valid.
     void start();
     std::uint16_t port() const;
+    // The admin address's port; 0 when it is off.
+    std::uint16_t adminPort() const;
     // "https" when serving TLS, else "http".
     const char* scheme() const { return tls_ ? "https" : "http"; }
     // The networks whose sign-ins are accepted ("Facebook, Twitter"), or "off".
@@ -63,6 +67,10 @@ private:
     std::unique_ptr<Services> services_;
     std::unique_ptr<AccessLog> log_;
     std::unique_ptr<WebAssets> web_;
+    std::unique_ptr<Metrics> metrics_;
+    std::unique_ptr<TrustedProxies> proxies_;
+    std::unique_ptr<HttpContext> adminContext_;
+    std::unique_ptr<HttpServer> admin_;
     std::unique_ptr<PostgresListener> listener_;
     std::unique_ptr<DbWorker> worker_;
     std::unique_ptr<ActionRunner> runner_;

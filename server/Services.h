@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "server/security/DeviceKeys.h"
 #include "server/security/FailureThrottle.h"
@@ -58,6 +59,12 @@ struct Services {
     FailureThrottle shareTokensByAddress{"share-address", 30, 15 * 60};
     // Reported positions on their way to the other joined members.
     PositionFanout positions{};
+
+    std::vector<const FailureThrottle*> throttles() const {
+        return {&authFailures,     &wordGuesses,     &passwordsByAddress, &registrationsByAddress, &smsByAddress,
+                &matchesByUser,    &matchesByAddress, &wordGuessesByAddress, &socialByAddress,     &joinRequests,
+                &linksByUser,      &shareTokensByAddress};
+    }
 };
 
 }  // namespace kelpa::server

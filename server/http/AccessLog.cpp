@@ -2,13 +2,14 @@
 
 #include <stdexcept>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "server/WallClock.h"
 
 namespace kelpa::server {
 
-AccessLog::AccessLog(const std::string& destination) {
+AccessLog::AccessLog(const std::string& destination, bool text) : text_(text) {
     if (destination == "off") return;
     if (destination == "-") {
         file_ = stderr;
@@ -25,6 +26,14 @@ AccessLog::~AccessLog() {
 
 void AccessLog::write(const Entry& e) {
     if (!file_) return;
+    if (text_) {
+        const auto text = fmt::format("{} {} {} {} {} action={} code={} {}us\n", WallClock::format(WallClock::now()), e.peer,
+                                      e.method, e.path, e.status, e.action, e.code, e.micros);
+        std::lock_guard lock(mutex_);
+        std::fwrite(text.data(), 1, text.size(), file_);
+        std::fflush(file_);
+        return;
+    }
     nlohmann::json line = {{"at", WallClock::format(WallClock::now())},
                            {"peer", e.peer},
                            {"method", e.method},

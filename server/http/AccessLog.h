@@ -6,8 +6,9 @@
 
 namespace kelpa::server {
 
-// One JSON line per request: time, peer, method, path, action, HTTP status, reply code and
-// latency in microseconds. Written to a file, standard error, or nowhere.
+// One line per request, JSON or plain: time, client, method, path, action, HTTP status, reply
+// code and latency in microseconds. Written to a file, standard error, or nowhere. It holds no
+// secrets: no query strings, no form fields, no share tokens.
 class AccessLog {
 public:
     struct Entry {
@@ -20,7 +21,8 @@ public:
         long long micros = 0;
     };
 
-    explicit AccessLog(const std::string& destination);  // "-" is stderr, "off" is none
+    // "-" is stderr, "off" is none; plain lines instead of JSON with `text`.
+    explicit AccessLog(const std::string& destination, bool text = false);
     ~AccessLog();
     AccessLog(const AccessLog&) = delete;
     AccessLog& operator=(const AccessLog&) = delete;
@@ -30,6 +32,7 @@ public:
 private:
     std::FILE* file_ = nullptr;
     bool owned_ = false;
+    bool text_ = false;
     std::mutex mutex_;
 };
 

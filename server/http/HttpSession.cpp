@@ -98,6 +98,20 @@ void HttpSession<Stream>::onBody(beast::error_code ec) {
     if (ec == http::error::body_limit) return tooLarge();
     if (ec) return;
     Request request = parser_->release();
+    if (context_.admin) {
+        if (request.method() == http::verb::get && path_ == "/healthz") return health();
+        if (request.method() == http::verb::get && path_ == "/metrics") return metrics();
+        return send(Response{http::status::not_found, version_});
+    }
+    // Behind a trusted proxy the client is who the proxy says; otherwise the peer.
+    client_ = address_;
+    scheme_ = kTls ? "https" : "http";
+    if (!context_.proxies.empty() && context_.proxies.trusts(address_)) {
+        const auto forwardedFor = request["X-Forwarded-For"];
+        client_ = context_.proxies.clientAddress(address_, std::string_view(forwardedFor.data(), forwardedFor.size()));
+        if (const auto proto = request["X-Forwarded-Proto"]; proto == "https" || proto == "http")
+            scheme_ = std::string(proto.data(), proto.size());
+    }
     if (beast::websocket::is_upgrade(request) && path_ == "/push") return push(request);
     if (request.method() == http::verb::post && path_ == kApiPath) return api(request);
     if ((request.method() == http::verb::get || request.method() == http::verb::head) &&
@@ -134,7 +148,7 @@ void HttpSession<Stream>::api(Request& request) {
     try {
         const std::string host(request[http::field::host]);
         call = std::make_shared<const kelpa::server::Request>(
-            form->fields, form->files, address_, host.empty() ? std::string() : (kTls ? "https://" : "http://") + host);
+            form->fields, form->files, client_, host.empty() ? std::string() : scheme_ + "://" + host);
     } catch (const Refusal& r) {
         return replyJson(Replies::failure(r.code(), r.what()), 0);
     }
@@ -270,9 +284,50 @@ void HttpSession<Stream>::shareStream(Request& request, std::string_view token) 
     std::optional<std::string> hash;
     if (ShareToken::wellFormed(token)) hash = ShareToken::hash(token);
     path_ = "/s/-/live";  // tokens stay out of the log
-    auto stream = std::make_shared<ShareStream<Stream>>(std::move(stream_), context_, std::move(hash), address_);
+    auto stream = std::make_shared<ShareStream<Stream>>(std::move(stream_), context_, std::move(hash), client_);
     context_.log.write({peer_, method_, path_, 0, 101, -1, 0});
     stream->start(std::move(request));
+}
+
+template <class Stream>
+void HttpSession<Stream>::health() {
+    // A trivial read through the database worker: it answers, or it does not within 5 s.
+    auto answered = std::make_shared<bool>(false);
+    auto timer = std::make_shared<boost::asio::steady_timer>(stream_.get_executor(), 5s);
+    const auto reply = [self = shared_from_this(), answered, timer](bool healthy) {
+        if (*answered) return;
+        *answered = true;
+        timer->cancel();
+        Response response{healthy ? http::status::ok : http::status::service_unavailable, self->version_};
+        response.set(http::field::content_type, "text/plain; charset=utf-8");
+        response.set(http::field::cache_control, "no-store");
+        response.body() = healthy ? "ok\n" : "database not answering\n";
+        self->send(std::move(response));
+    };
+    timer->async_wait([reply](beast::error_code ec) {
+        if (!ec) reply(false);
+    });
+    context_.worker.submit({
+        [](Store& store) { store.user(0); },
+        [self = shared_from_this(), reply](std::exception_ptr error, bool committed) {
+            boost::asio::post(self->stream_.get_executor(), [reply, healthy = !error && committed] { reply(healthy); });
+        },
+    });
+}
+
+template <class Stream>
+void HttpSession<Stream>::metrics() {
+    Metrics::Readings readings;
+    readings.pushConnections = context_.hub.connections();
+    readings.pushesSent = context_.hub.sent();
+    readings.queueDepth = context_.worker.depth();
+    readings.databaseErrors = context_.worker.failures();
+    for (const auto* throttle : context_.services.throttles()) readings.throttleRefusals[throttle->kind()] = throttle->refusals();
+    Response response{http::status::ok, version_};
+    response.set(http::field::content_type, "text/plain; version=0.0.4; charset=utf-8");
+    response.set(http::field::cache_control, "no-store");
+    response.body() = context_.metrics.scrape(readings);
+    send(std::move(response));
 }
 
 template <class Stream>
@@ -284,7 +339,9 @@ void HttpSession<Stream>::send(Response response, int action, int code) {
     http::async_write(stream_, *held, [self = shared_from_this(), held, action, code](beast::error_code ec, std::size_t) {
         const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
                                 std::chrono::steady_clock::now() - self->started_).count();
-        self->context_.log.write({self->peer_, self->method_, self->path_, action, static_cast<int>(held->result_int()), code, micros});
+        const bool forwarded = !self->client_.empty() && self->client_ != self->address_;
+        self->context_.log.write({forwarded ? self->client_ : self->peer_, self->method_, self->path_, action, static_cast<int>(held->result_int()), code, micros});
+        if (action > 0) self->context_.metrics.request(action, static_cast<int>(held->result_int()), code, static_cast<double>(micros) / 1e6);
         if (ec) return;
         if (!held->keep_alive()) return self->close();
         self->readHeader();

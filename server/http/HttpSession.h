@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl/ssl_stream.hpp>
@@ -44,6 +45,9 @@ private:
     void sharePage();
     void webAsset();
     void shareStream(Request& request, std::string_view token);
+    // The admin address: 200 while the database answers, 503 otherwise; the metrics.
+    void health();
+    void metrics();
     void replyJson(const nlohmann::json& body, int action);
     void send(Response response, int action = 0, int code = -1);
     void tooLarge();
@@ -60,6 +64,8 @@ private:
     std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> parser_;
     std::string peer_;
     std::string address_;  // the peer without its port
+    std::string client_;   // the client's address: the peer's, or a trusted proxy's word
+    std::string scheme_;   // what the client used: the connection's, or a trusted proxy's word
     std::string method_;
     std::string path_;
     unsigned version_ = 11;

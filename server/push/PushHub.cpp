@@ -35,6 +35,7 @@ void PushHub::deliver(const std::string& notification) {
                 if (auto t = it->second.lock()) receivers.push_back(std::move(t));
         }
     }
+    sent_ += receivers.size();
     for (const auto& r : receivers) r->sendPush(payload);
 }
 

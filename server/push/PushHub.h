@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -21,12 +22,15 @@ public:
     void deliver(const std::string& notification);
     void deliver(const std::vector<std::string>& notifications);
     std::size_t connections() const;
+    // Pushes handed to connections since the start.
+    std::uint64_t sent() const { return sent_; }
     // The key the open share pages of a group listen under: never a device's.
     static std::int64_t viewersOf(std::int64_t group) { return -group; }
 
 private:
     mutable std::mutex mutex_;
     std::multimap<std::int64_t, std::weak_ptr<PushTarget>> targets_;
+    std::atomic<std::uint64_t> sent_{0};
 };
 
 }  // namespace kelpa::server

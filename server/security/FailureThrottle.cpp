@@ -14,7 +14,9 @@ std::string FailureThrottle::key(std::string_view subject) const {
 bool FailureThrottle::limited(Store& store, std::string_view subject, std::int64_t now) const {
     const auto k = key(subject);
     store.lockKey(k);
-    return exceeded(store.failuresSince(k, windowStart(now)));
+    if (!exceeded(store.failuresSince(k, windowStart(now)))) return false;
+    ++refusals_;
+    return true;
 }
 
 bool FailureThrottle::exhausted(Store& store, std::string_view subject, std::int64_t now, std::int64_t* record) const {

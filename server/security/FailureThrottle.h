@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -29,6 +30,10 @@ public:
     std::int64_t windowStart(std::int64_t now) const { return now - windowSeconds_; }
     bool exceeded(std::int64_t recentFailures) const { return recentFailures >= maxFailures_; }
 
+    const std::string& kind() const { return kind_; }
+    // How often this process found a subject over the limit.
+    std::uint64_t refusals() const { return refusals_; }
+
     // Failures are forgotten after a day, whatever their kind.
     static constexpr std::int64_t kMemorySeconds = 24 * 3600;
     static std::int64_t record(Store& store, const std::string& key, std::int64_t now);
@@ -37,6 +42,7 @@ private:
     std::string kind_;
     std::int64_t maxFailures_;
     std::int64_t windowSeconds_;
+    mutable std::atomic<std::uint64_t> refusals_{0};
 };
 
 }  // namespace kelpa::server

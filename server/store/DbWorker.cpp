@@ -22,6 +22,11 @@ void DbWorker::submit(Task task) {
     wake_.notify_one();
 }
 
+std::size_t DbWorker::depth() {
+    std::lock_guard lock(mutex_);
+    return queue_.size();
+}
+
 void DbWorker::stop() {
     {
         std::lock_guard lock(mutex_);
@@ -73,6 +78,7 @@ void DbWorker::runBatch(std::vector<Task> batch) {
         finished.committed = true;
         finished.changed = db_->lastCommitChanged();
     } catch (const std::exception& e) {
+        ++failures_;
         fmt::print(stderr, "database batch failed: {}\n", e.what());
         try {
             db_->rollback();
@@ -121,6 +127,7 @@ void DbWorker::flushLoop() {
             if (std::any_of(ready.begin(), ready.end(), [](const Finished& f) { return f.changed; }))
                 db_->flushCommitted();
         } catch (const std::exception& e) {
+            ++failures_;
             fmt::print(stderr, "database flush failed: {}\n", e.what());
             for (auto& f : ready) f.committed = false;
         }

@@ -40,6 +40,10 @@ public:
     DbWorker& operator=(const DbWorker&) = delete;
 
     void submit(Task task);
+    // Tasks waiting for the worker.
+    std::size_t depth();
+    // Batches whose commit or flush failed, since the start.
+    std::uint64_t failures() const { return failures_; }
     // Finishes the queued tasks, then ends the thread.
     void stop();
 
@@ -70,7 +74,8 @@ private:
     std::condition_variable flushWake_;
     std::deque<Finished> flushQueue_;
     bool flushStopping_ = false;
-    std::atomic<int> unflushed_{0};  // batches handed to the flusher and not yet answered
+    std::atomic<int> unflushed_{0};
+    std::atomic<std::uint64_t> failures_{0};  // batches handed to the flusher and not yet answered
     std::thread thread_;
     std::thread flusher_;
 };

@@ -34,10 +34,10 @@ public:
     Response post(const std::string& body, const std::string& contentType =
                                                "application/x-www-form-urlencoded");
     Response get(const std::string& target, const std::map<std::string, std::string>& headers = {});
-
-private:
     Response request(const std::string& method, const std::string& target, const std::string& body,
                      const std::map<std::string, std::string>& headers);
+
+private:
     std::uint16_t port_;
     boost::asio::ssl::context* tls_;
     std::string localAddress_;

@@ -39,6 +39,10 @@ void ServerProcess::start() {
                                      "--access-log", directory_ + "/access.log",
                                      "--password-cost", "minimal"};
     args.insert(args.end(), extraArguments_.begin(), extraArguments_.end());
+    if (std::find(args.begin(), args.end(), "--admin-listen") == args.end()) {
+        args.push_back("--admin-listen");
+        args.push_back("127.0.0.1:" + std::to_string(adminPort_));
+    }
     if (std::find(args.begin(), args.end(), "--sms-webhook") == args.end()) {
         args.push_back("--sms-outbox");
         args.push_back(outboxPath());
@@ -72,6 +76,9 @@ void ServerProcess::start() {
         text.append(buffer, static_cast<std::size_t>(n));
     }
     port_ = static_cast<std::uint16_t>(std::stoi(match[1].str()));
+    // The admin line comes first.
+    if (std::regex_search(text, match, std::regex("admin on http://127\\.0\\.0\\.1:([0-9]+)")))
+        adminPort_ = static_cast<std::uint16_t>(std::stoi(match[1].str()));
 }
 
 int ServerProcess::waitForExit() {

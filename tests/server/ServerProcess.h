@@ -23,6 +23,8 @@ public:
     void pause();
     void resume();
     std::uint16_t port() const { return port_; }
+    // The address of /healthz and /metrics.
+    std::uint16_t adminPort() const { return adminPort_; }
     std::string outboxPath() const { return directory_ + "/sms-outbox.jsonl"; }
 
 private:
@@ -34,6 +36,7 @@ private:
     pid_t pid_ = -1;
     int stdout_ = -1;
     std::uint16_t port_ = 0;
+    std::uint16_t adminPort_ = 0;
 };
 
 }  // namespace kelpa::server::testing
