@@ -2,6 +2,8 @@
 // revoked by members only, kept as a hash of their token, and leading nowhere once ended.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "server/WallClock.h"
 #include "server/web/ShareToken.h"
 #include "tests/server/TripFixture.h"
@@ -62,8 +64,10 @@ TEST_P(ShareLinkTest, AMemberMakesALinkThatNeverOutlivesTheWindow) {
         if (c.seconds == 0) {
             EXPECT_NEAR(static_cast<double>(ends), static_cast<double>(end), 2) << c.lifetime;
         } else {
-            EXPECT_GE(ends, before + c.seconds) << c.lifetime;
-            EXPECT_LE(ends, WallClock::now() + c.seconds) << c.lifetime;
+            // An hour from now may already lie past the window's end, which was set an hour
+            // from when the group was made: then the link ends with the window.
+            EXPECT_GE(ends, std::min(end - 2, before + c.seconds)) << c.lifetime;
+            EXPECT_LE(ends, std::min(end, WallClock::now() + c.seconds)) << c.lifetime;
         }
         // The link leads to this service; its token is kept only as a hash.
         const std::string link = reply.at("link");
