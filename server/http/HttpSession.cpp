@@ -285,7 +285,7 @@ void HttpSession<Stream>::shareStream(Request& request, std::string_view token) 
     if (ShareToken::wellFormed(token)) hash = ShareToken::hash(token);
     path_ = "/s/-/live";  // tokens stay out of the log
     auto stream = std::make_shared<ShareStream<Stream>>(std::move(stream_), context_, std::move(hash), client_);
-    context_.log.write({peer_, method_, path_, 0, 101, -1, 0});
+    context_.log.write({loggedPeer(), method_, path_, 0, 101, -1, 0});
     stream->start(std::move(request));
 }
 
@@ -339,8 +339,7 @@ void HttpSession<Stream>::send(Response response, int action, int code) {
     http::async_write(stream_, *held, [self = shared_from_this(), held, action, code](beast::error_code ec, std::size_t) {
         const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
                                 std::chrono::steady_clock::now() - self->started_).count();
-        const bool forwarded = !self->client_.empty() && self->client_ != self->address_;
-        self->context_.log.write({forwarded ? self->client_ : self->peer_, self->method_, self->path_, action, static_cast<int>(held->result_int()), code, micros});
+        self->context_.log.write({self->loggedPeer(), self->method_, self->path_, action, static_cast<int>(held->result_int()), code, micros});
         if (action > 0) self->context_.metrics.request(action, static_cast<int>(held->result_int()), code, static_cast<double>(micros) / 1e6);
         if (ec) return;
         if (!held->keep_alive()) return self->close();

@@ -53,6 +53,8 @@ private:
     void tooLarge();
     void close();
     void drain();
+    // Who the log names: the client a trusted proxy vouched for, else the peer with its port.
+    const std::string& loggedPeer() const { return !client_.empty() && client_ != address_ ? client_ : peer_; }
 
     static constexpr bool kTls = !std::is_same_v<Stream, boost::beast::tcp_stream>;
     boost::beast::tcp_stream& lowest() { return boost::beast::get_lowest_layer(stream_); }

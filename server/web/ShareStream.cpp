@@ -32,13 +32,8 @@ void ShareStream<Stream>::start(beast::http::request<beast::http::string_body> u
     ws_.async_accept(*request, [self = shared_from_this(), request](beast::error_code ec) {
         if (ec) return self->finish();
         self->read();
-        self->open();
+        self->look(true);
     });
-}
-
-template <class Stream>
-void ShareStream<Stream>::open() {
-    look(true);
 }
 
 template <class Stream>
@@ -107,13 +102,13 @@ void ShareStream<Stream>::sendPush(std::string payload) {
         auto frame = PositionCoalescer::parsePush(payload);
         if (!frame) return self->refresh();  // the group changed: read it again
         if (auto now = self->positions_.offer(frame->first, frame->second, PositionCoalescer::Clock::now()))
-            return self->relay(frame->first, *now);
+            return self->relay(*now);
         self->waitForPositions();
     });
 }
 
 template <class Stream>
-void ShareStream<Stream>::relay(std::int64_t, const nlohmann::json& positions) {
+void ShareStream<Stream>::relay(const nlohmann::json& positions) {
     bool unknown = false;
     if (auto frame = ShareView::positions(positions, keys_, WallClock::now(), unknown))
         enqueue(frame->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
@@ -129,7 +124,7 @@ void ShareStream<Stream>::waitForPositions() {
     positionTimer_.async_wait([self = shared_from_this()](beast::error_code ec) {
         if (ec || self->closed_ || self->ending_) return;
         self->positionsDue_.reset();
-        for (auto& [group, frame] : self->positions_.due(PositionCoalescer::Clock::now())) self->relay(group, frame);
+        for (auto& due : self->positions_.due(PositionCoalescer::Clock::now())) self->relay(due.second);
         self->waitForPositions();
     });
 }

@@ -43,13 +43,12 @@ private:
         std::optional<ShareLinkRow> link;
         ShareView::Snapshot view;
     };
-    void open();
     void refresh();
     // Reads the link and the group on the database worker, then shows them. The first look
     // counts a wrong token against the address and starts listening for the group's pushes.
     void look(bool first);
     void show(Found found);
-    void relay(std::int64_t group, const nlohmann::json& positions);
+    void relay(const nlohmann::json& positions);
     void waitForPositions();
     void scheduleCheck(std::int64_t endsIn);
     void read();
