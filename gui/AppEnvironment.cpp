@@ -12,6 +12,7 @@
 #include "platform/location/TrackLocationProvider.h"
 #include "platform/maps/OsrmRouting.h"
 #include "platform/push/WebSocketPushService.h"
+#include "platform/ui/LoggingUrlOpener.h"
 
 #ifdef KELPA_HAVE_GUI_BACKENDS
 #include "gui/backends/BlueZRadio.h"
@@ -57,6 +58,8 @@ void AppEnvironment::addDeviceServices(Environment& env, const StartOptions& opt
     }
 #ifdef KELPA_HAVE_GUI_BACKENDS
     env.urlOpener = std::make_shared<ui::DesktopUrlOpener>();
+    // A driven app logs the addresses it would open instead of starting a browser.
+    if (options.automation || options.script) env.urlOpener = std::make_shared<ui::LoggingUrlOpener>();
     env.clipboard = std::make_shared<ui::QtClipboard>();
     env.imageSource = std::make_shared<ui::QtImageSource>();
     if (!env.location) {

@@ -3,6 +3,7 @@
 #include "client/app/AppDelegate.h"
 #include "gui/AppEnvironment.h"
 #include "gui/Automation.h"
+#include "gui/DesktopIntegration.h"
 #include "gui/FrontEnd.h"
 #include "gui/GracefulExit.h"
 #include "gui/map/TileCache.h"
@@ -40,6 +41,7 @@ int AppRunner::run(const StartOptions& options) {
             return 1;
         }
         exit.watchWindow(frontEnd.window());
+        DesktopIntegration::attach(frontEnd.window(), application, *env);
         // Launching after the window exists: what start-up shows is drawn as it happens.
         platform::ui::Application::launch(application);
 

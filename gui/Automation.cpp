@@ -271,6 +271,20 @@ void Automation::execute(const QString& line, Reply reply) {
                        },
                        reply);
     }
+    if (command == "focus-away") {
+        if (!elsewhere_) {
+            elsewhere_ = std::make_unique<QWindow>();
+            elsewhere_->resize(1, 1);
+        }
+        elsewhere_->show();
+        elsewhere_->requestActivate();
+        return waitFor([this] { return !quickWindow_->isActive(); }, number(1, 20),
+                       [] { return QStringLiteral("the window keeps the focus"); }, reply);
+    }
+    if (command == "wait-active") {
+        return waitFor([this] { return quickWindow_->isActive(); }, number(1, 20),
+                       [] { return QStringLiteral("the window does not have the focus"); }, reply);
+    }
     if (command == "wait-tiles") {
         return waitFor([this] { return !tiles_ || tiles_->requestsInFlight() == 0; }, number(1, 20),
                        [] { return QStringLiteral("map tiles are still loading"); }, reply);

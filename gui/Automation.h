@@ -17,6 +17,7 @@
 class QQuickItem;
 class QQuickWindow;
 class QSocketNotifier;
+class QWindow;
 
 namespace kelpa::gui {
 
@@ -44,6 +45,8 @@ class TileLoader;
 //   region MAP             (the region the model holds: LAT LON LAT-SPAN LON-SPAN)
 //   select-pin MAP TITLE   tap-callout MAP TITLE   show-place MAP LAT LON ZOOM
 //   screenshot NAME        settle               quit
+//   focus-away             (another window takes the focus, as when the person switches apps)
+//   wait-active [SECONDS]  (until the app's window has the focus again)
 class Automation : public QObject {
     Q_OBJECT
 
@@ -80,6 +83,7 @@ private:
     std::filesystem::path screenshots_;
     std::function<void()> quit_;
     QSocketNotifier* input_ = nullptr;
+    std::unique_ptr<QWindow> elsewhere_;  // what has the focus after focus-away
     QByteArray buffer_;
     std::deque<QString> pending_;
     bool busy_ = false;

@@ -1,8 +1,10 @@
 #include "gui/AppRunner.h"
+#include "gui/DesktopIntegration.h"
 #include "gui/SelfTest.h"
 #include "gui/StartOptions.h"
 
 #include <QGuiApplication>
+#include <QIcon>
 #include <QQuickStyle>
 
 #include <cstdio>
@@ -10,8 +12,10 @@
 int main(int argc, char** argv) {
     QGuiApplication::setApplicationName("Kelpa");
     QGuiApplication::setOrganizationName("Kelpa");
+    QGuiApplication::setDesktopFileName(kelpa::gui::DesktopIntegration::desktopFileName);
     QQuickStyle::setStyle("Material");
     QGuiApplication app(argc, argv);
+    QGuiApplication::setWindowIcon(QIcon(kelpa::gui::DesktopIntegration::windowIcon));
 
     // Qt has taken its own options (-platform and the like) out already.
     const QStringList qtArguments = QGuiApplication::arguments();

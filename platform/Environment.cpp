@@ -6,8 +6,7 @@
 #include "platform/Paths.h"
 #include "platform/Preferences.h"
 #include "platform/WorkerPool.h"
-#include "platform/kits/UnconfiguredFacebookKit.h"
-#include "platform/kits/UnconfiguredTwitterKit.h"
+#include "platform/kits/SocialKits.h"
 #include "platform/location/FixStore.h"
 #include "platform/ui/MemoryClipboard.h"
 
@@ -51,9 +50,11 @@ std::shared_ptr<Environment> Environment::makeDefault() {
     env->http = std::make_shared<CurlHttpClient>();
     env->preferences = std::make_shared<Preferences>(Paths::configDirectory() / "preferences.json");
     env->notifications = std::make_shared<NotificationCenter>();
-    // No application keys ship with the source; an installation configures real kits.
-    env->facebook = std::make_shared<UnconfiguredFacebookKit>();
-    env->twitter = std::make_shared<UnconfiguredTwitterKit>();
+    // No application keys ship with the source: the installation's settings bring them, and
+    // without them the kits say that the sign-in is not set up.
+    const auto social = SocialKitSettings::load(SocialKitSettings::defaultFiles(), SocialKitSettings::processEnvironment());
+    env->facebook = SocialKits::facebook(social);
+    env->twitter = SocialKits::twitter(social);
     // Without a desktop the clipboard is this process's own.
     env->clipboard = std::make_shared<ui::MemoryClipboard>();
     env->strings = {{"Cancel", "Cancel"}};

@@ -30,6 +30,7 @@ namespace ui {
 class Clipboard;
 class UrlOpener;
 class ImageSource;
+class SystemNotifier;
 }
 
 // Every platform service the client reaches, in one replaceable object. The application and
@@ -58,6 +59,8 @@ public:
     std::shared_ptr<ui::UrlOpener> urlOpener;
     std::shared_ptr<ui::ImageSource> imageSource;
     std::shared_ptr<ui::Clipboard> clipboard;
+    // The desktop's notification area; none shows nothing outside the window.
+    std::shared_ptr<ui::SystemNotifier> systemNotifier;
     // This installation's own fixes, kept until the service has them; none keeps nothing.
     std::shared_ptr<FixStore> fixStore;
     // The operating system's version as the screens read it.

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <memory>
+#include <string_view>
 #include <thread>
 
 #include <CLI/CLI.hpp>
 
+#include "server/TomlConfig.h"
 #include "server/http/TrustedProxies.h"
 
 namespace kelpa::server {
@@ -42,6 +45,16 @@ bool hostAndPort(const std::string& text, std::string& host, std::uint16_t& port
     host = text.substr(0, colon);
     port = static_cast<std::uint16_t>(number);
     return true;
+}
+
+// The configuration file named on the command line, else the installed one.
+std::string configPath(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--config" && i + 1 < argc) return argv[i + 1];
+        if (arg.starts_with("--config=")) return std::string(arg.substr(9));
+    }
+    return KELPA_SERVER_CONFIG;
 }
 
 }  // namespace
@@ -103,8 +116,23 @@ std::optional<Options> Options::parse(int argc, char** argv, int& exitCode) {
         ->capture_default_str();
     app.add_option("--password-cost", passwordCost, "argon2id cost: interactive or minimal")
         ->check(CLI::IsMember({"interactive", "minimal"}))->capture_default_str();
+
+    // Every option above can also come from the configuration file; the command line wins.
+    const std::string config = configPath(argc, argv);
+    app.set_config("--config", KELPA_SERVER_CONFIG,
+                   "TOML file of options, each key a long option without its dashes (read when it exists; "
+                   "\"\" for none)");
+    app.config_formatter(std::make_shared<TomlConfig>(config, [&app](const std::string& key) {
+        const auto* option = app.get_option_no_throw("--" + key);
+        return option && option->get_configurable();
+    }));
+    app.allow_config_extras(CLI::config_extras_mode::error);
     try {
         app.parse(argc, argv);
+    } catch (const CLI::ConfigError& e) {
+        std::fprintf(stderr, "kelpa-server: %s: %s\n", config.c_str(), e.what());
+        exitCode = 2;
+        return std::nullopt;
     } catch (const CLI::ParseError& e) {
         exitCode = app.exit(e);
         return std::nullopt;

@@ -3,6 +3,7 @@
 #include "client/app/LaunchViewController.h"
 #include "client/app/MainStoryboard.h"
 #include "client/app/ScreenSupport.h"
+#include "client/app/SystemNotices.h"
 #include "client/model/Device.h"
 #include "client/model/Group.h"
 #include "client/model/KelpaDefaults.h"
@@ -107,6 +108,7 @@ void AppDelegate::routeRemoteNotification(const nlohmann::json& userInfo) {
         case 601:
             notifications->post("reloadChat");
             log("RELOAD_CHAT");
+            SystemNotices::chatMessagePushed(userInfo);
             break;
         case 301:
             notifications->post("reloadMembers");

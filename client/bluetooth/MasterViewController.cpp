@@ -1,5 +1,6 @@
 #include "client/bluetooth/MasterViewController.h"
 
+#include "client/app/SystemNotices.h"
 #include "client/bluetooth/GroupAdvertiser.h"
 #include "client/model/Group.h"
 #include "client/model/User.h"
@@ -100,16 +101,16 @@ void MasterViewController::bluetoothJoinRequested(const platform::Notification& 
             }
             auto group = getGroupToAdvertise();
             if (!group) return;
-            auto alert = AlertController::alertControllerWithTitle(
-                "join request",
-                fmt::format("{} wants to join {}", displayNameOf(*requester), group->jDescription.value_or("(null)")),
-                AlertController::Style::alert);
+            const auto question =
+                fmt::format("{} wants to join {}", displayNameOf(*requester), group->jDescription.value_or("(null)"));
+            auto alert = AlertController::alertControllerWithTitle("join request", question, AlertController::Style::alert);
             alert->addAction(AlertAction::actionWithTitle(platform::ui::Bundle::localizedString("Cancel"),
                                                           AlertAction::Style::cancel,
                                                           [](AlertAction&) { platform::log("Cancel action"); }));
             alert->addAction(AlertAction::actionWithTitle("accept", AlertAction::Style::defaultStyle,
                                                           [self, requester](AlertAction&) { self->inviteRequester(requester); }));
             self->presentViewController(alert, true);
+            SystemNotices::joinRequested(group, question);
         });
     });
 }

@@ -1,6 +1,7 @@
 #include "client/location/MapViewController.h"
 
 #include "client/app/ScreenSupport.h"
+#include "client/app/SystemNotices.h"
 #include "client/location/KelpaAnnotation.h"
 #include "client/location/PinsRegion.h"
 #include "client/model/Device.h"
@@ -395,6 +396,7 @@ void MapViewController::tripEventPushed(const platform::Notification& notificati
         if (!member || !member->user || member->user->userID != std::optional(text("userID"))) continue;
         const auto name = member->user->displayName.value_or("A member");
         showTripBanner(fmt::format("{} {} {}", name, TripEvent::verb(*kind), waypoint));
+        if (*kind == TripEvent::Kind::arrived) SystemNotices::arrived(name, waypoint, *joined);
     }
 }
 

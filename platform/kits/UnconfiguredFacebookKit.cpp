@@ -1,10 +1,13 @@
 #include "platform/kits/UnconfiguredFacebookKit.h"
 
 #include "platform/Async.h"
+#include "platform/kits/KitPresentation.h"
 
 namespace kelpa::platform {
 
 void UnconfiguredFacebookKit::logInWithReadPermissions(std::vector<std::string>, LoginHandler handler) {
+    // The button would otherwise do nothing a person can see.
+    KitPresentation::alert(notSetUpText, "");
     if (!handler) return;
     onMain([handler = std::move(handler)] { handler(std::nullopt, std::string(errorText)); });
 }

@@ -6,10 +6,12 @@ namespace kelpa::platform {
 
 // The Facebook kit of an installation that has no Facebook application identifier: every
 // login and Graph request fails with "Facebook is not configured", there is no token and no
-// picture. It never touches the network.
+// picture. A login also tells the person, in an alert, that the sign-in is not set up. It
+// never touches the network.
 class UnconfiguredFacebookKit : public FacebookKit {
 public:
     static constexpr const char* errorText = "Facebook is not configured";
+    static constexpr const char* notSetUpText = "Sign-in with Facebook is not set up";
 
     void logInWithReadPermissions(std::vector<std::string> permissions, LoginHandler handler) override;
     void logOut() override;

@@ -5,11 +5,12 @@
 namespace kelpa::platform {
 
 // The Twitter kit of an installation without Twitter consumer keys: login and user lookups
-// fail with "Twitter is not configured" and nothing is downloaded. It never touches the
-// network.
+// fail with "Twitter is not configured" and nothing is downloaded. A login also tells the
+// person, in an alert, that the sign-in is not set up. It never touches the network.
 class UnconfiguredTwitterKit : public TwitterKit {
 public:
     static constexpr const char* errorText = "Twitter is not configured";
+    static constexpr const char* notSetUpText = "Sign-in with Twitter is not set up";
 
     void start() override;
     void logInWithCompletion(LoginCompletion completion) override;

@@ -40,6 +40,7 @@ Application::~Application() = default;
 bool Application::launch(const std::shared_ptr<Application>& application, const LaunchOptions& options) {
     Environment::current()->local<Running>().application = application;
     const bool result = application->delegate_->didFinishLaunchingWithOptions(*application, options);
+    application->active_ = true;
     application->delegate_->applicationDidBecomeActive(*application);
     return result;
 }
@@ -77,6 +78,14 @@ bool Application::openURL(const std::string& url) {
         return false;
     }
     return opener->openURL(url);
+}
+
+void Application::setActive(bool active) {
+    if (active_ == active) return;
+    active_ = active;
+    auto keep = shared_from_this();
+    if (active) delegate_->applicationDidBecomeActive(*this);
+    else delegate_->applicationWillResignActive(*this);
 }
 
 void Application::terminate() {

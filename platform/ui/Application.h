@@ -33,6 +33,11 @@ public:
 
     bool openURL(const std::string& url);
 
+    // Whether the person looks at the app: its window has the focus. Active from launch on;
+    // the front end reports changes, which reach the delegate as resigning and becoming active.
+    bool isActive() const { return active_; }
+    void setActive(bool active);
+
     // The process is about to end (window closed, SIGINT/SIGTERM): the delegate's last word.
     void terminate();
     bool isTerminating() const { return terminating_; }
@@ -44,6 +49,7 @@ private:
     std::shared_ptr<PushRelay> pushRelay_;
     int notificationTypes_ = none;
     bool terminating_ = false;
+    bool active_ = false;
 };
 
 }  // namespace kelpa::platform::ui

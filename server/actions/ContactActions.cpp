@@ -82,7 +82,8 @@ Step sendMessage(ActionContext& c) {
     // Only people who know each other chat: a contact either way, or a shared group.
     if (!c.store().acquainted(me, to)) throw Refusal("Not one of your contacts");
     c.store().addMessage(me, to, text, c.now());
-    c.push({to}, {{"acme-action", 601}});
+    // The push names the sender and carries the text, so a device can show the message at once.
+    c.push({to}, {{"acme-action", 601}, {"fromUserID", std::to_string(me)}, {"text", text}});
     return Replies::ok();
 }
 

@@ -2,10 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/kits/OAuth1Signer.h"
 #include "server/http/OutboundHttp.h"
-#include "server/social/OAuth1Signer.h"
 
 namespace kelpa::server {
+
+using platform::OAuth1Signer;
 
 TwitterVerifier::TwitterVerifier(Settings settings) : settings_(std::move(settings)) {}
 

@@ -29,13 +29,28 @@ protected:
     using Path = std::filesystem::path;
 
     void SetUp() override {
+        prepareApp();
+        service.start();
+        serviceURL = "http://127.0.0.1:" + std::to_string(service.port());
+    }
+
+    // Qt, and the app's folders under the test's directory.
+    void prepareApp() {
         qtApp();
         root = Path(database.directory()) / "app";
         std::filesystem::create_directories(root / "runtime");
         std::filesystem::permissions(root / "runtime", std::filesystem::perms::owner_all);
         std::filesystem::create_directories(shots);
-        service.start();
-        serviceURL = "http://127.0.0.1:" + std::to_string(service.port());
+    }
+
+    // A two-point GPX track ten seconds long, starting at (lat, lon); returns its path.
+    static std::string writeTrack(const Path& file, double lat, double lon) {
+        std::ofstream out(file);
+        out << "<?xml version=\"1.0\"?><gpx version=\"1.1\" creator=\"test\"><trk><trkseg>"
+            << "<trkpt lat=\"" << lat << "\" lon=\"" << lon << "\"><time>2026-03-02T09:00:00Z</time></trkpt>"
+            << "<trkpt lat=\"" << lat + 0.0001 << "\" lon=\"" << lon << "\"><time>2026-03-02T09:00:10Z</time></trkpt>"
+            << "</trkseg></trk></gpx>";
+        return file.string();
     }
 
     // Runs kelpactl and expects it to succeed; its JSON document.

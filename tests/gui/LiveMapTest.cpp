@@ -63,15 +63,6 @@ LoopbackHttpServer::Reply route(const std::string& raw) {
     return {200, reply.dump()};
 }
 
-std::string writeTrack(const fs::path& file, double lat, double lon) {
-    std::ofstream out(file);
-    out << "<?xml version=\"1.0\"?><gpx version=\"1.1\" creator=\"test\"><trk><trkseg>"
-        << "<trkpt lat=\"" << lat << "\" lon=\"" << lon << "\"><time>2026-03-02T09:00:00Z</time></trkpt>"
-        << "<trkpt lat=\"" << lat + 0.0001 << "\" lon=\"" << lon << "\"><time>2026-03-02T09:00:10Z</time></trkpt>"
-        << "</trkseg></trk></gpx>";
-    return file.string();
-}
-
 class LiveMapTest : public AppAgainstService {
 protected:
     LoopbackHttpServer tiles{[picture = tilePicture()](const std::string&) {

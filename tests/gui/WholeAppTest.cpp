@@ -13,15 +13,6 @@ namespace {
 namespace fs = std::filesystem;
 using e2e::KelpactlRun;
 
-std::string writeTrack(const fs::path& file, double lat, double lon) {
-    std::ofstream out(file);
-    out << "<?xml version=\"1.0\"?><gpx version=\"1.1\" creator=\"test\"><trk><trkseg>"
-        << "<trkpt lat=\"" << lat << "\" lon=\"" << lon << "\"><time>2026-03-02T09:00:00Z</time></trkpt>"
-        << "<trkpt lat=\"" << lat + 0.0002 << "\" lon=\"" << lon << "\"><time>2026-03-02T09:00:10Z</time></trkpt>"
-        << "</trkseg></trk></gpx>";
-    return file.string();
-}
-
 class WholeAppTest : public AppAgainstService {};
 
 TEST_F(WholeAppTest, SignUpGroupFriendOnTheMapChatAndSignOut) {

@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "server/social/OAuth1Signer.h"
+#include "platform/kits/OAuth1Signer.h"
 
 namespace kelpa::server::testing {
 namespace {
@@ -130,13 +130,14 @@ LoopbackHttpServer::Reply FakeSocialNetworks::twitter(const std::string& raw, co
     if (issued == twitter_.end() || !issued->second.valid || oauth["oauth_consumer_key"] != kConsumerKey)
         return unauthorized;
     const auto question = target.find('?');
-    OAuth1Signer::Parameters query;
+    using platform::OAuth1Signer;
+    const OAuth1Signer::Credentials credentials{kConsumerKey, kConsumerSecret, issued->first, issued->second.secret};
+    auto signedParameters = OAuth1Signer::protocolParameters(
+        credentials, {}, oauth["oauth_nonce"], std::stoll(oauth["oauth_timestamp"].empty() ? "0" : oauth["oauth_timestamp"]));
     for (const auto& [name, value] : queryOf(question == std::string::npos ? "" : target.substr(question + 1)))
-        query.emplace_back(name, value);
+        signedParameters.emplace_back(name, value);
     const auto expected = OAuth1Signer::signature(
-        "GET", url() + target.substr(0, question), query,
-        {kConsumerKey, kConsumerSecret, issued->first, issued->second.secret}, oauth["oauth_nonce"],
-        std::stoll(oauth["oauth_timestamp"].empty() ? "0" : oauth["oauth_timestamp"]));
+        OAuth1Signer::baseString("GET", url() + target.substr(0, question), signedParameters), credentials);
     if (oauth["oauth_signature"] != expected) return unauthorized;
     return reply(200, {{"id_str", issued->second.userID}, {"screen_name", "someone"}});
 }

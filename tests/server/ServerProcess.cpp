@@ -37,7 +37,9 @@ void ServerProcess::start() {
                                      "--listen", "127.0.0.1:" + std::to_string(port_),
                                      "--profiles", directory_ + "/profiles",
                                      "--access-log", directory_ + "/access.log",
-                                     "--password-cost", "minimal"};
+                                     "--password-cost", "minimal",
+                                     // Nothing from an installed configuration file.
+                                     "--config", ""};
     args.insert(args.end(), extraArguments_.begin(), extraArguments_.end());
     if (std::find(args.begin(), args.end(), "--admin-listen") == args.end()) {
         args.push_back("--admin-listen");

@@ -31,7 +31,7 @@ TEST(PublicUrlOption, TakesAnHttpAddressWithoutItsTrailingSlash) {
         {"ftp://kelpa.example", std::nullopt},
     };
     for (const auto& [given, taken] : cases) {
-        std::vector<std::string> argv = {"kelpa-server", "--public-url", given};
+        std::vector<std::string> argv = {"kelpa-server", "--config", "", "--public-url", given};
         std::vector<char*> pointers;
         for (auto& a : argv) pointers.push_back(a.data());
         int exitCode = 0;

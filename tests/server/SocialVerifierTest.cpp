@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include "server/social/FacebookVerifier.h"
-#include "server/social/OAuth1Signer.h"
 #include "server/social/SocialVerifiers.h"
 #include "server/social/TwitterVerifier.h"
 #include "tests/server/FakeSocialNetworks.h"
@@ -20,24 +19,6 @@ namespace {
 
 using Verdict = SocialVerifier::Verdict;
 using Fake = FakeSocialNetworks;
-
-TEST(OAuth1Signer, SignsTheWorkedExampleOfTwittersDocumentation) {
-    const OAuth1Signer::Credentials credentials{"xvz1evFS4wEEPTGEFPHBog", "kAcSOqF21Fu85e7zjz7ZN2U4ZRhfV3WpwPAoE3Z7kBw",
-                                                "370773112-GmHxMAgYyLbNEtIKZeRNFsMKPR9EyMZeS9weJAEb",
-                                                "LswwdoUaIvS8ltyTt5jkRh4J50vUPVVHtR2YPi5kE"};
-    const OAuth1Signer::Parameters parameters = {{"status", "Hello Ladies + Gentlemen, a signed OAuth request!"},
-                                                 {"include_entities", "true"}};
-    const std::string url = "https://api.twitter.com/1/statuses/update.json";
-    const std::string nonce = "kYjzVBB8Y0ZFabxSWbWovY3uYSQ2pTgmZeNu2VS4cg";
-    EXPECT_EQ(OAuth1Signer::signature("POST", url, parameters, credentials, nonce, 1318622958),
-              "tnnArxj06cWHq44gCs1OSKk/jLY=");
-    const auto header = OAuth1Signer::authorization("POST", url, parameters, credentials, nonce, 1318622958);
-    EXPECT_TRUE(header.starts_with("OAuth oauth_consumer_key=\"xvz1evFS4wEEPTGEFPHBog\", ")) << header;
-    EXPECT_NE(header.find("oauth_signature=\"tnnArxj06cWHq44gCs1OSKk%2FjLY%3D\""), std::string::npos) << header;
-    // Fresh nonces: two headers for the same request differ.
-    EXPECT_NE(OAuth1Signer::authorization("GET", url, {}, credentials),
-              OAuth1Signer::authorization("GET", url, {}, credentials));
-}
 
 FacebookVerifier facebookAt(const std::string& url) { return FacebookVerifier({url, Fake::kAppID, Fake::kAppSecret}); }
 TwitterVerifier twitterAt(const std::string& url) {

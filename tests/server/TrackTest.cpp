@@ -346,7 +346,8 @@ TEST(TrackRetentionOption, TakesANumberWithItsUnit) {
         {{"--track-retention", "99999999999999d"}, std::nullopt},
     };
     for (const auto& c : cases) {
-        std::vector<std::string> argv = {"kelpa-server"};
+        // No installed configuration file: the defaults are the program's own.
+        std::vector<std::string> argv = {"kelpa-server", "--config", ""};
         argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
         std::vector<char*> pointers;
         for (auto& a : argv) pointers.push_back(a.data());

@@ -23,6 +23,11 @@ using server::testing::TestDatabase;
 
 const json kOk = {{"code", 0}};
 
+// The push about a chat message: it names the sender and carries the text.
+json chatFrom(const Installation& sender, const std::string& text) {
+    return {{"acme-action", 601}, {"fromUserID", sender.userId()}, {"text", text}};
+}
+
 class ServicePush : public ::testing::Test, protected kelpa::testing::PushTestLoop {
 protected:
     void TearDown() override {
@@ -69,7 +74,7 @@ TEST_F(ServicePush, DeliversWhatTheServicesActionsPush) {
 
     EXPECT_EQ(ben.call(500, {{"contactID", ann.userId()}}), kOk);
     EXPECT_EQ(ben.call(600, {{"text", "Hi Ann"}, {"toUserID", ann.userId()}}), kOk);
-    EXPECT_TRUE(waitFor([&] { return receiver->received({{"acme-action", 601}}); }));
+    EXPECT_TRUE(waitFor([&] { return receiver->received(chatFrom(ben, "Hi Ann")); }));
 
     const auto now = server::WallClock::now();
     const auto created = ann.call(300, {{"description", "Lakes"},
@@ -106,7 +111,7 @@ TEST_F(ServicePush, ReconnectsWhenTheServiceComesBack) {
     ASSERT_EQ(server->port(), port);
     ASSERT_TRUE(waitFor([&] { return connections() == 2; }));
     EXPECT_EQ(ben.call(600, {{"text", "Back?"}, {"toUserID", ann.userId()}}), kOk);
-    EXPECT_TRUE(waitFor([&] { return receiver->received({{"acme-action", 601}}); }));
+    EXPECT_TRUE(waitFor([&] { return receiver->received(chatFrom(ben, "Back?")); }));
 }
 
 TEST_F(ServicePush, SecureStreamTrustsOnlyWhatItIsToldTo) {
@@ -135,7 +140,7 @@ TEST_F(ServicePush, SecureStreamTrustsOnlyWhatItIsToldTo) {
     ASSERT_TRUE(waitFor([&] { return connections() == 1; }));
     EXPECT_TRUE(t.logged("push: connected to " + stream));
     EXPECT_EQ(ben.call(600, {{"text", "Secure"}, {"toUserID", ann.userId()}}), kOk);
-    EXPECT_TRUE(waitFor([&] { return receiver->received({{"acme-action", 601}}); }));
+    EXPECT_TRUE(waitFor([&] { return receiver->received(chatFrom(ben, "Secure")); }));
 }
 
 }  // namespace
