@@ -54,23 +54,42 @@ void DBusNotifier::show(SystemNotification notification) {
                 finished->deleteLater();
                 --awaiting_;
                 const QDBusPendingReply<uint> reply = *finished;
-                if (reply.isError()) {
+                if (reply.isError())
                     unavailable(reply.error().name() + QStringLiteral(": ") + reply.error().message());
-                    return;
-                }
-                open_[reply.value()] = onOpen;
+                else
+                    answered(reply.value(), onOpen);
+                if (awaiting_ == 0) overtaken_.clear();
             });
 }
 
-void DBusNotifier::actionInvoked(uint id, const QString& action) {
-    auto found = open_.find(id);
-    if (found == open_.end() || action != QLatin1String(openAction)) return;
-    auto onOpen = found->second;
+void DBusNotifier::answered(uint id, const std::function<void()>& onOpen) {
+    const auto early = overtaken_.find(id);
+    const Overtaken what = early == overtaken_.end() ? Overtaken{} : early->second;
+    if (early != overtaken_.end()) overtaken_.erase(early);
+    if (!what.closed) open_[id] = onOpen;
+    if (what.clicked) open(onOpen);
+}
+
+void DBusNotifier::open(const std::function<void()>& onOpen) {
     if (bringUp_) bringUp_();
     if (onOpen) onOpen();
 }
 
-void DBusNotifier::notificationClosed(uint id, uint) { open_.erase(id); }
+void DBusNotifier::actionInvoked(uint id, const QString& action) {
+    if (action != QLatin1String(openAction)) return;
+    auto found = open_.find(id);
+    if (found != open_.end()) {
+        // A copy: opening may show another notice, or close this one.
+        auto onOpen = found->second;
+        open(onOpen);
+    } else if (awaiting_ > 0) {
+        overtaken_[id].clicked = true;
+    }
+}
+
+void DBusNotifier::notificationClosed(uint id, uint) {
+    if (open_.erase(id) == 0 && awaiting_ > 0) overtaken_[id].closed = true;
+}
 
 void DBusNotifier::unavailable(const QString& why) {
     if (toldUnavailable_) return;

@@ -15,8 +15,11 @@ namespace kelpa::platform::ui {
 // Notices through the desktop's notification service (org.freedesktop.Notifications) on the
 // session bus. Each notice offers the "default" action, so a click on it comes back as
 // ActionInvoked: the window is brought up, then the notice opens its screen. A notice is
-// forgotten once the service says it closed. Calls never block: without a bus or a service
-// the notices are dropped, with one log line the first time.
+// forgotten once the service says it closed. A click or a closing can reach us before the
+// service's answer to Notify does (Qt hands replies and signals over separately), so what
+// happens to an unknown notice while answers are outstanding is kept until they arrive.
+// Calls never block: without a bus or a service the notices are dropped, with one log line
+// the first time.
 //
 // Create, use and destroy it on the Qt thread that drives the main queue; the clicks run there.
 class DBusNotifier : public QObject, public SystemNotifier {
@@ -51,11 +54,22 @@ private slots:
 
 private:
     void unavailable(const QString& why);
+    void answered(uint id, const std::function<void()>& onOpen);
+    void open(const std::function<void()>& onOpen);
+
+    // A notice the service spoke of before its Notify answer arrived here.
+    struct Overtaken {
+        bool clicked = false;
+        bool closed = false;
+    };
 
     QDBusConnection connection_;
     std::function<void()> bringUp_;
     // What a click opens, by the service's notification identifier.
     std::map<uint, std::function<void()>> open_;
+    // Signals for identifiers we do not know yet, while answers are outstanding; they may be
+    // another app's notices, so the map is cleared once every answer is in.
+    std::map<uint, Overtaken> overtaken_;
     std::size_t awaiting_ = 0;
     bool toldUnavailable_ = false;
 };

@@ -2,6 +2,8 @@
 
 #include <QDBusMessage>
 
+#include <utility>
+
 namespace kelpa::testing {
 
 namespace {
@@ -45,6 +47,7 @@ uint FakeNotificationService::Notify(const QString& appName, uint replacesId, co
                                      const QVariantMap& hints, int timeout) {
     const uint id = replacesId != 0 ? replacesId : nextId_++;
     notices_.push_back({id, appName, replacesId, appIcon, summary, body, actions, hints, timeout});
+    if (auto act = std::exchange(beforeAnswer_, nullptr)) act(id);
     return id;
 }
 
@@ -62,8 +65,12 @@ QString FakeNotificationService::GetServerInformation(QString& vendor, QString& 
 }
 
 void FakeNotificationService::click(uint id, const QString& action) {
-    emitSignal(QStringLiteral("ActionInvoked"), {id, action});
+    invoke(id, action);
     closed(id, kDismissed);
+}
+
+void FakeNotificationService::invoke(uint id, const QString& action) {
+    emitSignal(QStringLiteral("ActionInvoked"), {id, action});
 }
 
 void FakeNotificationService::expire(uint id) { closed(id, kExpired); }

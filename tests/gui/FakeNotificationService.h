@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -43,7 +44,12 @@ public:
     // The person clicks the notice (ActionInvoked with `action`, then NotificationClosed as
     // dismissed by the user), or it closes on its own (NotificationClosed, expired).
     void click(uint id, const QString& action = QStringLiteral("default"));
+    // ActionInvoked alone, as from a service that keeps a notice after its click.
+    void invoke(uint id, const QString& action = QStringLiteral("default"));
     void expire(uint id);
+    // The next notice is clicked or closed (by `act`) before Notify's answer leaves, so the
+    // app hears of it first.
+    void beforeNextAnswer(std::function<void(uint id)> act) { beforeAnswer_ = std::move(act); }
 
 public slots:
     uint Notify(const QString& appName, uint replacesId, const QString& appIcon, const QString& summary,
@@ -61,6 +67,7 @@ private:
     bool registered_ = false;
     std::vector<Notice> notices_;
     uint nextId_ = 1;
+    std::function<void(uint)> beforeAnswer_;
 };
 
 }  // namespace kelpa::testing

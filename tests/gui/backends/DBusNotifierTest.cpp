@@ -99,6 +99,31 @@ TEST_F(DBusNotifierTest, ANoticeThatExpiredIsForgotten) {
     EXPECT_TRUE(events.empty());
 }
 
+// The service may click or close a notice before its answer to Notify reaches the app.
+TEST_F(DBusNotifierTest, AClickOrAClosingThatOvertakesTheAnswerStillCounts) {
+    service->beforeNextAnswer([this](uint id) { service->click(id); });
+    ASSERT_NE(show("Join request"), 0u);
+    EXPECT_EQ(events, (std::vector<std::string>{"bring up", "open Join request"}));
+    EXPECT_EQ(notifier->openCount(), 0u);
+
+    events.clear();
+    service->beforeNextAnswer([this](uint id) { service->expire(id); });
+    const uint expired = show("Ann arrived at waypoint 2");
+    ASSERT_NE(expired, 0u);
+    EXPECT_EQ(notifier->openCount(), 0u);
+    // Clicked without closing, as a service that keeps notices may: it stays clickable.
+    service->beforeNextAnswer([this](uint id) { service->invoke(id); });
+    const uint kept = show("Bob");
+    ASSERT_NE(kept, 0u);
+    EXPECT_EQ(notifier->openCount(), 1u);
+    service->click(kept);
+    ASSERT_TRUE(waitFor([&] { return notifier->openCount() == 0; }));
+    EXPECT_EQ(events, (std::vector<std::string>{"bring up", "open Bob", "bring up", "open Bob"}));
+    service->click(expired);
+    ASSERT_NE(show("Marker"), 0u);
+    EXPECT_EQ(events.size(), 4u);
+}
+
 TEST_F(DBusNotifierTest, WithoutAServiceOrABusNoticesAreDroppedWithOneLogLine) {
     service.reset();
     struct Case {
