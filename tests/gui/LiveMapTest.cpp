@@ -42,15 +42,10 @@ std::string tilePicture() {
     return pngOf(image);
 }
 
-std::string requestPath(const std::string& raw) {
-    const auto start = raw.find(' ') + 1;
-    return raw.substr(start, raw.find(' ', start) - start);
-}
-
 // An OSRM-like answer: a route from the first point to the second with a bend in the middle.
 LoopbackHttpServer::Reply route(const std::string& raw) {
     std::smatch m;
-    const std::string path = requestPath(raw);
+    const std::string path = LoopbackHttpServer::requestPath(raw);
     if (!std::regex_search(path, m, std::regex(R"(/route/v1/\w+/([-\d.]+),([-\d.]+);([-\d.]+),([-\d.]+))"))) {
         return {400, R"({"code":"InvalidUrl"})"};
     }
@@ -115,7 +110,7 @@ TEST_F(LiveMapTest, TheJoinedGroupsMemberWaypointsAndARouteOnTheMap) {
     run("wait-tiles 20");
     screenshot("10-live-map-route");
     ASSERT_FALSE(routing.requests().empty());
-    EXPECT_NE(requestPath(routing.requests().back()).find("/route/v1/driving/11.575"), std::string::npos)
+    EXPECT_NE(LoopbackHttpServer::requestPath(routing.requests().back()).find("/route/v1/driving/11.575"), std::string::npos)
         << routing.requests().back();
 
     // Another tab and back: the map shows what it showed, with the route.

@@ -43,11 +43,6 @@ std::string tilePicture(const std::string& path) {
     return bytes.toStdString();
 }
 
-std::string requestPath(const std::string& raw) {
-    const auto start = raw.find(' ') + 1;
-    return raw.substr(start, raw.find(' ', start) - start);
-}
-
 // A short walk in Munich as a GPX track.
 void writeTrack(const fs::path& file) {
     std::ofstream out(file);
@@ -92,7 +87,7 @@ protected:
     TestDatabase database{"sqlite"};
     ServerProcess service{database.url(), database.directory()};
     LoopbackHttpServer tiles{[](const std::string& raw) {
-        return LoopbackHttpServer::Reply{200, tilePicture(requestPath(raw)), "image/png"};
+        return LoopbackHttpServer::Reply{200, tilePicture(LoopbackHttpServer::requestPath(raw)), "image/png"};
     }};
     fs::path root;
     fs::path shots = fs::path(KELPA_SCREENSHOT_DIR);

@@ -38,6 +38,11 @@ public:
     }
     // The first line of a raw request ("GET /path HTTP/1.1").
     static std::string requestLine(const std::string& raw) { return raw.substr(0, raw.find("\r\n")); }
+    // The target of a raw request: "/tiles/1/2/3.png" of "GET /tiles/1/2/3.png HTTP/1.1".
+    static std::string requestPath(const std::string& raw) {
+        const auto start = raw.find(' ') + 1;
+        return raw.substr(start, raw.find(' ', start) - start);
+    }
 
     // Splits a raw request into head and body.
     static std::string bodyOf(const std::string& raw);
