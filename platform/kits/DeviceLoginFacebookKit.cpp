@@ -2,6 +2,7 @@
 
 #include "platform/Async.h"
 #include "platform/FormEncoding.h"
+#include "platform/JsonFields.h"
 #include "platform/Log.h"
 #include "platform/MainQueue.h"
 #include "platform/Timer.h"
@@ -33,25 +34,23 @@ json graphParsed(const std::optional<HttpResponse>& response) {
     return body.is_discarded() ? json() : body;
 }
 
-long graphNumber(const json& object, const char* key) {
-    const auto it = object.find(key);
-    return it != object.end() && it->is_number() ? it->get<long>() : 0;
-}
-
-std::string graphText(const json& object, const char* key) {
-    const auto it = object.find(key);
-    return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 // The error object of a Graph answer, or none.
-const json* graphErrorOf(const json& reply) {
-    const auto it = reply.is_object() ? reply.find("error") : reply.end();
-    return reply.is_object() && it != reply.end() && it->is_object() ? &*it : nullptr;
+const json* graphErrorOf(const json& reply) { return JsonFields::object(reply, "error"); }
+
+// A Graph path ("me", "123/picture") with each of its segments percent-encoded.
+std::string graphPathEncoded(const std::string& path) {
+    std::string encoded;
+    std::size_t start = 0;
+    for (auto slash = path.find('/'); slash != std::string::npos; slash = path.find('/', start)) {
+        encoded += FormEncoding::percentEncode(std::string_view(path).substr(start, slash - start)) + "/";
+        start = slash + 1;
+    }
+    return encoded + FormEncoding::percentEncode(std::string_view(path).substr(start));
 }
 
 std::string graphRefusal(const json& reply) {
     const auto* error = graphErrorOf(reply);
-    const auto message = error ? graphText(*error, "message") : std::string();
+    const auto message = error ? JsonFields::text(*error, "message") : std::string();
     return message.empty() ? "Facebook refused the sign-in." : "Facebook refused the sign-in: " + message;
 }
 
@@ -114,20 +113,20 @@ void DeviceLoginFacebookKit::logInWithReadPermissions(std::vector<std::string> p
                           if (!self || !self->isCurrent(attempt)) return;
                           if (!response) return self->fail(attempt, kGraphNoAnswer);
                           const auto reply = graphParsed(response);
-                          if (response->status != 200 || graphText(reply, "code").empty() ||
-                              graphText(reply, "user_code").empty() || graphText(reply, "verification_uri").empty())
+                          if (response->status != 200 || JsonFields::text(reply, "code").empty() ||
+                              JsonFields::text(reply, "user_code").empty() || JsonFields::text(reply, "verification_uri").empty())
                               return self->fail(attempt, graphRefusal(reply));
                           self->showCode(attempt, reply);
                       });
 }
 
 void DeviceLoginFacebookKit::showCode(const std::shared_ptr<Attempt>& attempt, const json& reply) {
-    attempt->code = graphText(reply, "code");
-    attempt->verificationURI = graphText(reply, "verification_uri");
-    attempt->interval = std::chrono::seconds(std::max(1L, graphNumber(reply, "interval")));
-    const auto lifetime = std::chrono::seconds(graphNumber(reply, "expires_in") > 0 ? graphNumber(reply, "expires_in") : 420);
+    attempt->code = JsonFields::text(reply, "code");
+    attempt->verificationURI = JsonFields::text(reply, "verification_uri");
+    attempt->interval = std::chrono::seconds(std::max(1L, JsonFields::number(reply, "interval")));
+    const auto lifetime = std::chrono::seconds(JsonFields::number(reply, "expires_in") > 0 ? JsonFields::number(reply, "expires_in") : 420);
     attempt->expires = Environment::current()->mainQueue->now() + lifetime;
-    attempt->screen = std::make_shared<FacebookDeviceLoginViewController>(graphText(reply, "user_code"),
+    attempt->screen = std::make_shared<FacebookDeviceLoginViewController>(JsonFields::text(reply, "user_code"),
                                                                           attempt->verificationURI);
     std::weak_ptr<DeviceLoginFacebookKit> weak = weak_from_this();
     std::weak_ptr<Attempt> weakAttempt = attempt;
@@ -141,7 +140,7 @@ void DeviceLoginFacebookKit::showCode(const std::shared_ptr<Attempt>& attempt, c
         auto a = weakAttempt.lock();
         if (self && self->isCurrent(a)) self->cancel(a);
     };
-    log("Facebook sign-in: enter " + graphText(reply, "user_code") + " at " + attempt->verificationURI);
+    log("Facebook sign-in: enter " + JsonFields::text(reply, "user_code") + " at " + attempt->verificationURI);
     KitPresentation::present(attempt->screen);
     schedulePoll(attempt);
 }
@@ -168,11 +167,11 @@ void DeviceLoginFacebookKit::poll(const std::shared_ptr<Attempt>& attempt) {
             if (!self || !self->isCurrent(attempt)) return;
             if (!response) return self->fail(attempt, kGraphNoAnswer);
             const auto reply = graphParsed(response);
-            if (response->status == 200 && !graphText(reply, "access_token").empty())
-                return self->readAccount(attempt, graphText(reply, "access_token"));
+            if (response->status == 200 && !JsonFields::text(reply, "access_token").empty())
+                return self->readAccount(attempt, JsonFields::text(reply, "access_token"));
             const auto* error = graphErrorOf(reply);
-            const long subcode = error ? graphNumber(*error, "error_subcode") : 0;
-            const long code = error ? graphNumber(*error, "code") : 0;
+            const long subcode = error ? JsonFields::number(*error, "error_subcode") : 0;
+            const long code = error ? JsonFields::number(*error, "code") : 0;
             if (subcode == kGraphExpired) return self->fail(attempt, kGraphExpiredText);
             if (subcode == kGraphSlowDown) {
                 attempt->interval += std::chrono::seconds(5);
@@ -193,17 +192,17 @@ void DeviceLoginFacebookKit::readAccount(const std::shared_ptr<Attempt>& attempt
             if (!self || !self->isCurrent(attempt)) return;
             if (!response) return self->fail(attempt, kGraphNoAnswer);
             const auto reply = graphParsed(response);
-            if (response->status != 200 || graphText(reply, "id").empty()) return self->fail(attempt, graphRefusal(reply));
+            if (response->status != 200 || JsonFields::text(reply, "id").empty()) return self->fail(attempt, graphRefusal(reply));
             FacebookLoginResult result;
             const auto permissions = reply.find("permissions");
             if (permissions != reply.end() && permissions->is_object() && permissions->contains("data") &&
                 permissions->at("data").is_array()) {
                 for (const auto& entry : permissions->at("data")) {
-                    if (entry.is_object() && graphText(entry, "status") == "granted")
-                        result.grantedPermissions.insert(graphText(entry, "permission"));
+                    if (entry.is_object() && JsonFields::text(entry, "status") == "granted")
+                        result.grantedPermissions.insert(JsonFields::text(entry, "permission"));
                 }
             }
-            result.token = FacebookAccessToken{graphText(reply, "id"), accessToken};
+            result.token = FacebookAccessToken{JsonFields::text(reply, "id"), accessToken};
             self->succeed(attempt, std::move(result));
         });
 }
@@ -249,7 +248,7 @@ void DeviceLoginFacebookKit::startGraphRequest(FacebookGraphRequest request, Gra
     std::string query = "?access_token=" + FormEncoding::percentEncode(token_->tokenString);
     for (const auto& [name, value] : request.parameters)
         query += "&" + FormEncoding::percentEncode(name) + "=" + FormEncoding::percentEncode(value);
-    KitExchange::send("facebookGraphRequest", graphGet("/" + FormEncoding::percentEncode(request.graphPath) + query),
+    KitExchange::send("facebookGraphRequest", graphGet("/" + graphPathEncoded(request.graphPath) + query),
                       [handler = std::move(completionHandler)](std::optional<HttpResponse> response) {
                           if (!handler) return;
                           if (!response) return handler(json(), std::string(kGraphNoAnswer));

@@ -2,6 +2,7 @@
 
 #include "platform/Async.h"
 #include "platform/FormEncoding.h"
+#include "platform/JsonFields.h"
 #include "platform/Log.h"
 #include "platform/kits/KitExchange.h"
 #include "platform/kits/KitPresentation.h"
@@ -23,11 +24,6 @@ std::optional<std::string> twitterField(const FormEncoding::Fields& fields, cons
         if (key == name) return value;
     }
     return std::nullopt;
-}
-
-std::string twitterText(const nlohmann::json& object, const char* key) {
-    const auto it = object.find(key);
-    return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
 // Twitter's large picture is the same address with "_normal" replaced.
@@ -184,10 +180,10 @@ void PinTwitterKit::loadUserWithID(const std::string& userID, LoadUserCompletion
                           if (!completion) return;
                           if (!response) return completion(std::nullopt, std::string(kTwitterNoAnswer));
                           const auto reply = nlohmann::json::parse(response->body, nullptr, false);
-                          if (response->status != 200 || !reply.is_object() || twitterText(reply, "id_str").empty())
+                          if (response->status != 200 || !reply.is_object() || JsonFields::text(reply, "id_str").empty())
                               return completion(std::nullopt, std::string("Twitter did not find the account"));
-                          completion(TwitterUser{twitterText(reply, "id_str"), twitterText(reply, "name"),
-                                                 twitterLargePicture(twitterText(reply, "profile_image_url_https"))},
+                          completion(TwitterUser{JsonFields::text(reply, "id_str"), JsonFields::text(reply, "name"),
+                                                 twitterLargePicture(JsonFields::text(reply, "profile_image_url_https"))},
                                      std::nullopt);
                       });
 }

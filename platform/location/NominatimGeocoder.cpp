@@ -2,6 +2,7 @@
 
 #include "platform/Environment.h"
 #include "platform/FormEncoding.h"
+#include "platform/JsonFields.h"
 #include "platform/location/ServiceUserAgent.h"
 #include "platform/location/TrackValues.h"
 
@@ -29,10 +30,6 @@ std::optional<LocationCoordinate2D> coordinateOf(const nlohmann::json& item) {
     return LocationCoordinate2D{*latitude, *longitude};
 }
 
-std::string text(const nlohmann::json& item, const char* key) {
-    auto it = item.find(key);
-    return it != item.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
 }  // namespace
 
 NominatimGeocoder::NominatimGeocoder(std::string baseURL, std::shared_ptr<HttpClient> http)
@@ -72,8 +69,8 @@ std::variant<std::vector<Placemark>, std::string> NominatimGeocoder::parseReply(
         if (!coordinate) continue;
         Placemark place;
         place.coordinate = *coordinate;
-        place.formattedAddress = text(item, "display_name");
-        place.name = text(item, "name");
+        place.formattedAddress = JsonFields::text(item, "display_name");
+        place.name = JsonFields::text(item, "name");
         if (place.name.empty()) place.name = place.formattedAddress.substr(0, place.formattedAddress.find(','));
         places.push_back(std::move(place));
     }

@@ -131,8 +131,8 @@ TEST_F(DesktopNotificationsWithAService, NoticesWhileTheWindowIsInTheBackgroundO
     // The join request brings up its prompt; the leader declines.
     click(*request);
     EXPECT_EQ(run("alert"), "join request | Cid wants to join Isar convoy");
-    run("choose Cancel");
     screenshot("90-join-request-from-notice");
+    run("choose Cancel");
 
     // The arrival opens the trip board over the live map.
     run("focus-away");

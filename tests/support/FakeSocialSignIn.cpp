@@ -168,6 +168,8 @@ Reply FakeSocialSignIn::facebook(const std::string& method, const std::string& p
         return jsonReply(200, {{"id", account.userID}, {"name", account.name}, {"permissions", {{"data", granted}}}});
     }
     if (path == "/v2.6/" + account.userID) return jsonReply(200, {{"id", account.userID}, {"name", account.name}});
+    if (path == "/v2.6/" + account.userID + "/permissions")
+        return jsonReply(200, {{"data", json::array({{{"permission", "public_profile"}, {"status", "granted"}}})}});
     return graphError(803, 0, "Some of the aliases you requested do not exist");
 }
 

@@ -79,6 +79,14 @@ TEST_F(DeviceLoginFacebookKitTest, TheConfirmedCodeSignsInAndTheTokenReadsTheAcc
     EXPECT_EQ(graphError, std::nullopt);
     EXPECT_EQ(profile.value("name", ""), "Fay Book");
     EXPECT_EQ(profile.value("id", ""), "10001");
+    // A nested path keeps its slash.
+    kit->startGraphRequest({"10001/permissions", {}}, [&](auto json, auto e) {
+        profile = json;
+        graphError = e;
+    });
+    environment.settle();
+    EXPECT_EQ(graphError, std::nullopt);
+    EXPECT_EQ(profile["data"].size(), 1u) << profile.dump();
     EXPECT_EQ(kit->fetchPicture("10001"), FakeSocialSignIn::picture());
 
     const auto pollsBefore = fake.polls();
